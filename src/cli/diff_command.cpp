@@ -33,15 +33,12 @@ bool StoredInImage(const SettingsField& field) {
 // the tracker would see them. The image is blank so beacon texts end where
 // they end.
 TrackerSettings AsStored(const TrackerSettings& settings) {
-    const TemplateImage blank = ImageFromWords(ProgramWords{}, 0);
+    const TemplateImage blank = ImageFromWords(WordTable{}, 0);
     return DecodeConfigurationBlock(BuildPatchedImage(blank, settings)).settings;
 }
 
 std::string WordText(std::optional<std::uint16_t> word) {
-    if (!word) return "none";
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%04X", *word);
-    return buffer;
+    return word ? HexDigits(*word, 4, HexLetters::Upper) : "none";
 }
 
 bool IsBlockWord(std::size_t word) { return word >= kBlockFirstWord && word <= kBlockLastWord; }

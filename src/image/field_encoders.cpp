@@ -4,11 +4,6 @@
 
 namespace trovik {
 
-std::array<char, 2> HexPair(std::uint8_t octet) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    return {kDigits[octet >> 4], kDigits[octet & 0x0F]};
-}
-
 std::uint8_t ShiftedChar(std::uint8_t code) { return static_cast<std::uint8_t>(code << 1); }
 
 void PadCallsign(std::string& callsign) {

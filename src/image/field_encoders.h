@@ -4,12 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "text/hex_text.h"
 #include "settings/tracker_settings.h"
 
 namespace trovik {
-
-// Two lower-case hex digits, high digit first.
-std::array<char, 2> HexPair(std::uint8_t octet);
 
 // An AX.25 address character: the code shifted left one bit.
 std::uint8_t ShiftedChar(std::uint8_t code);

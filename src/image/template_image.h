@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "image/file_access.h"
+#include "text/hex_text.h"
+#include "image/word_table.h"
 
 namespace trovik {
 
@@ -18,7 +20,7 @@ inline constexpr std::size_t kTemplateImageSize = 5801;
 inline constexpr std::size_t kRecordLength = 45;
 inline constexpr std::size_t kRecordCount = 128;
 inline constexpr std::size_t kWordsPerRecord = 8;
-inline constexpr std::size_t kProgramWordCount = kRecordCount * kWordsPerRecord;
+static_assert(kRecordCount * kWordsPerRecord == kProgramWordCount);
 inline constexpr std::size_t kRecordsEnd = kRecordCount * kRecordLength;  // 5760
 
 inline constexpr const char* kTemplateFileName = "TROVIK.HEX";
@@ -46,12 +48,6 @@ struct TemplateImage {
     std::string_view View() const { return {text.data(), text.size()}; }
     bool operator==(const TemplateImage&) const = default;
 };
-
-// A hex digit's value; any other character gives (c - '0') mod 256.
-std::uint8_t HexDigitValue(char c);
-bool IsHexDigit(char c);
-// The byte whose two digits, high digit first, start at `offset`.
-std::uint8_t HexByteAt(std::string_view text, std::size_t offset);
 
 // Rewrites the checksums of records 1 to 23 in lower case.
 void RecomputeRecordChecksums(TemplateImage& image);

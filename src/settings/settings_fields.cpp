@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "settings/number_text.h"
+#include "text/hex_text.h"
 
 namespace trovik {
 namespace {
@@ -38,10 +39,6 @@ auto TextMember(Settings& s, const SettingsField& f) -> decltype(&s.profiles[0].
         case FieldId::IconCode: return &s.profiles[f.profile].iconCode;
         default: return nullptr;
     }
-}
-
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "image/image_words.h"
 #include "image/template_image.h"
-#include "programmer/word_table.h"
+#include "image/image_words.h"
 
 namespace trovik {
 

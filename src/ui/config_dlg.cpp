@@ -4,7 +4,7 @@
 
 #include "framework/afxprogress.h"
 #include "image/hex_export.h"
-#include "image/template_image.h"
+#include "image/image_words.h"
 #include "platform/timing.h"
 #include "programmer/programming_run.h"
 #include "ui/about_dlg.h"
@@ -133,7 +133,7 @@ BOOL CConfigDlg::OnInitDialog() {
 
     for (int i = 0; i < trovik::kComPortCount; ++i) {
         const std::string name = trovik::ComPortName(i);
-        m_comPort.SetItemToolTip(i, name + " opens " + Ports().DeviceFor(name));
+        m_comPort.SetItemToolTip(i, name + " opens " + PortDevice(Ports(), name));
     }
     // The focus goes to the first tab stop, Configuration 1's icon number.
     return TRUE;
@@ -193,10 +193,16 @@ void CConfigDlg::OnProgramPic() {
         return;
     }
 
-    // The run works on a copy, on a thread of its own, while a modal
-    // progress box keeps the window painted and takes its input.
-    const trovik::TrackerSettings settings = m_settings;
-    CProgrammingPorts& ports = Ports();
+    const trovik::ImageResult built = trovik::BuildImageFromTemplate(m_files, m_settings);
+    if (!built.image) {
+        AfxMessageBox(built.error + " Nothing was programmed.");
+        return;
+    }
+    const trovik::ChipWords words{trovik::BuildWordTable(*built.image), trovik::kConfigurationWord};
+
+    // The run works on a thread of its own, while a modal progress box
+    // keeps the window painted and takes its input.
+    trovik::PortEnvironment& ports = Ports();
     ProgrammingOutcome outcome;
     AfxRunWithProgress(AfxGetAppName(), "Entering program mode on " + port.name + "...",
                        static_cast<int>(trovik::kProgramWordCount), [&](CProgressSink& sink) {
@@ -205,8 +211,7 @@ void CConfigDlg::OnProgramPic() {
                            trovik::Sleeper& sleeper = ports.SleeperFor(port.name, realSleeper);
                            if (&sleeper == &realSleeper) trovik::RaiseProcessPriority();
                            try {
-                               outcome = trovik::RunProgramming(settings, m_files, trovik::kTemplateFileName,
-                                                                port.name, ports.Ports(), sleeper, observer);
+                               outcome = trovik::RunProgramming(words, port.name, ports.Ports(), sleeper, observer);
                            } catch (const std::exception& e) {
                                outcome.status = ProgrammingStatus::PortError;
                                outcome.message = std::string("Programming stopped: ") + e.what() +
@@ -222,10 +227,10 @@ void CConfigDlg::OnProgramPic() {
     if (outcome.status != ProgrammingStatus::VerifyFailed) AfxMessageBox(outcome.message);
 }
 
-CProgrammingPorts& CConfigDlg::Ports() {
+trovik::PortEnvironment& CConfigDlg::Ports() {
     if (m_pPorts == nullptr) {
-        m_machinePorts = MakeMachinePorts();
-        m_pPorts = m_machinePorts.get();
+        m_ownPorts = std::make_unique<trovik::PortEnvironment>(m_machinePorts, m_files);
+        m_pPorts = m_ownPorts.get();
     }
     return *m_pPorts;
 }

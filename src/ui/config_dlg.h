@@ -4,6 +4,7 @@
 
 #include "framework/afxwin.h"
 #include "platform/file_access.h"
+#include "platform/serial_ports.h"
 #include "resources/resource.h"
 #include "settings/settings_fields.h"
 #include "settings/tracker_settings.h"
@@ -20,7 +21,7 @@ public:
 
     // Where "Program PIC" programs; the machine's serial ports unless set.
     // The ports must outlive the dialog.
-    void SetProgrammingPorts(CProgrammingPorts& ports) { m_pPorts = &ports; }
+    void SetProgrammingPorts(trovik::PortEnvironment& ports) { m_pPorts = &ports; }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -39,13 +40,14 @@ protected:
 private:
     void ExchangeField(CDataExchange* pDX, const trovik::SettingsField& field);
     void ShowConfiguration(int shown);
-    CProgrammingPorts& Ports();
+    trovik::PortEnvironment& Ports();
 
     trovik::TrackerSettings m_settings;
     HICON m_hIcon;
     trovik::SystemFileAccess m_files;
-    CProgrammingPorts* m_pPorts = nullptr;
-    std::unique_ptr<CProgrammingPorts> m_machinePorts;
+    trovik::PortEnvironment* m_pPorts = nullptr;
+    trovik::SystemPortFactory m_machinePorts;
+    std::unique_ptr<trovik::PortEnvironment> m_ownPorts;
 
     // The controls of the twelve configuration pairs, for showing and hiding.
     CEdit m_callsign1, m_callsign2;

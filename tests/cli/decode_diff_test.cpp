@@ -180,7 +180,7 @@ TEST(DiffCli, ImagesAgainstSettingsAndEachOther) {
               "Program words outside the configuration block that differ: 0 of 849 (the same firmware).\n");
 
     // Another firmware: a word outside the block, and a high byte inside it.
-    ProgramWords words = ImageProgramWords(*TemplateImageFromText(f.Read("OUTPUT.HEX"), "x").image);
+    WordTable words = BuildWordTable(*TemplateImageFromText(f.Read("OUTPUT.HEX"), "x").image);
     words[800] ^= 1;
     words[16] ^= 0x100;
     f.Write("other.hex", std::string(ImageFromWords(words, 0x3FF2).View()));

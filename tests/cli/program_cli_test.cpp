@@ -12,7 +12,7 @@
 #include "cli_runner.h"
 #include "image/template_image.h"
 #include "platform/file_access.h"
-#include "programmer/word_table.h"
+#include "image/image_words.h"
 #include "sim/line_trace.h"
 
 namespace trovik {

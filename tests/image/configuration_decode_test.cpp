@@ -142,16 +142,16 @@ TEST(ConfigurationDecode, WordsFindTheSettingTheyBelongTo) {
 TEST(ImageWords, TheSampleTemplateIsWrittenBackCharacterForCharacter) {
     const TemplateImage sample = testing::SampleTemplate();
     EXPECT_EQ(ImageConfigurationWord(sample), 0x3FF2);
-    EXPECT_EQ(ImageFromWords(ImageProgramWords(sample), 0x3FF2), sample);
+    EXPECT_EQ(ImageFromWords(BuildWordTable(sample), 0x3FF2), sample);
 }
 
 TEST(ImageWords, AnyWordsMakeAValidImageThatGivesThemBack) {
     std::mt19937 random(7);
-    ProgramWords words{};
+    WordTable words{};
     for (auto& w : words) w = static_cast<std::uint16_t>(random() & 0x3FFF);
     const TemplateImage image = ImageFromWords(words, 0x0123);
     EXPECT_EQ(FindTemplateProblem(image.View()), std::nullopt);
-    EXPECT_EQ(ImageProgramWords(image), words);
+    EXPECT_EQ(BuildWordTable(image), words);
     EXPECT_EQ(ImageConfigurationWord(image), 0x0123);
     EXPECT_EQ(image.View().substr(kRecordsEnd, 30), ":02400E0023018C\r\n:00000001FF\r\n");
     EXPECT_EQ(ImageConfigurationWord(TemplateImage{}), std::nullopt);

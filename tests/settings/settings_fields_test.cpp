@@ -52,6 +52,16 @@ TEST(SettingsFields, TableCoversEveryControlOnceInReadingOrder) {
     EXPECT_EQ(FindFieldByKey("ssid"), nullptr);
 }
 
+TEST(TrackerSettings, ComPortIndexChoosesCom1ToCom8AndNothingOutside) {
+    EXPECT_EQ(PortNameForIndex(0).name, "COM1");
+    EXPECT_EQ(PortNameForIndex(7).name, "COM8");
+    for (int outside : {-1, 8}) {
+        const PortChoice choice = PortNameForIndex(outside);
+        EXPECT_EQ(choice.name, "") << outside;
+        EXPECT_NE(choice.error.find("0 to 7"), std::string::npos) << choice.error;
+    }
+}
+
 // One field's text and the message its reading gives (empty: accepted).
 struct FieldCase {
     std::string key;
