@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "image/configuration_block.h"
+#include "image/settings_block.h"
 #include "image/image_words.h"
 
 namespace {
@@ -35,13 +35,13 @@ int main(int argc, char** argv) {
         else if (n < 512) words[n] = static_cast<std::uint16_t>(FillerWord(n));
         else words[n] = 0x3FFF;
     }
-    trovik::TemplateImage image = trovik::ImageFromWords(words, trovik::kConfigurationWord);
+    trovik::HexImage image = trovik::ImageFromWords(words, trovik::kConfigurationWord);
 
     // The settings table holds the defaults, with empty beacon texts, and
     // the whole file is in upper case.
     trovik::TrackerSettings settings;
     for (auto& profile : settings.profiles) profile.beaconText.clear();
-    trovik::PatchConfigurationBlock(image, settings);
+    trovik::PatchSettingsBlock(image, settings);
     trovik::RecomputeRecordChecksums(image);
     for (char& c : image.text)
         if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');

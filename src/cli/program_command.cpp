@@ -45,7 +45,7 @@ int ProgramCommand::Run(CliContext& context) {
     if (portName.empty()) return kExitUsage;
 
     PortSession session(context, portName, ports_.tracePath, "program");
-    const ImageResult built = BuildImageFromTemplate(context.files, *settings, settings_.templatePath);
+    const HexImageRead built = BuildImageFromTemplate(context.files, *settings, settings_.templatePath);
     if (!built.image) {
         session.Finish();
         ReportError(context, built.error + " Nothing was programmed.");

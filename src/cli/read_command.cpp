@@ -41,7 +41,7 @@ int ReadCommand::Run(CliContext& context) {
         ReportError(context, NoChipMessage(presence, port) + " Nothing was saved.");
         return kExitVerify;
     }
-    const TemplateImage image = ImageFromWords(outcome.contents.words, outcome.contents.configurationWord);
+    const HexImage image = ImageFromWords(outcome.contents.words, outcome.contents.configurationWord);
     if (auto failure = context.files.ReplaceFile(outputPath_, image.View())) {
         ReportError(context, "The image could not be saved as " + outputPath_ + ": " + *failure + ". Any earlier " +
                                  outputPath_ + " is unchanged.");

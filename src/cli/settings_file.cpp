@@ -7,7 +7,7 @@
 #include <toml++/toml.h>
 
 #include "cli/cli_command.h"
-#include "image/template_image.h"
+#include "image/hex_image.h"
 #include "settings/settings_fields.h"
 #include "settings/single_byte_text.h"
 
@@ -208,7 +208,7 @@ SettingsLoadResult LoadSettings(const std::string& tomlText, const std::string& 
         }
     }
     TrackerSettings settings;
-    if (auto failure = ReadSettings(form, settings)) {
+    if (auto failure = FillSettings(form, settings)) {
         result.error = QualifiedKey(*failure->field) + ": " + failure->message;
         return result;
     }
@@ -260,10 +260,10 @@ std::vector<const SettingsField*> SettingsFileOrder() {
 std::string SettingsValueText(const TrackerSettings& settings, const SettingsField& field) {
     switch (field.kind) {
         case FieldKind::Text: return Quoted(FieldText(settings, field));
-        case FieldKind::Flag: return FieldIndex(settings, field) ? "true" : "false";
+        case FieldKind::Flag: return FieldNumber(settings, field) ? "true" : "false";
         case FieldKind::Index:
             if (field.id == FieldId::MessageCode) {
-                const int code = FieldIndex(settings, field);
+                const int code = FieldNumber(settings, field);
                 if (code >= 0 && code < kMessageListSize)
                     return Quoted(kMessageListEntries[static_cast<std::size_t>(code)]);
             }

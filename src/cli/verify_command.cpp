@@ -7,7 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/whole_chip_read.h"
-#include "image/configuration_decode.h"
+#include "image/settings_decode.h"
 #include "image/hex_export.h"
 #include "image/image_words.h"
 #include "programmer/chip_reader.h"
@@ -20,17 +20,17 @@ constexpr std::size_t kListedDifferences = 40;
 
 
 // The setting a differing program word belongs to, or what else it is.
-// Only the low byte of a block word holds a setting (the first digit of
-// it, for the message bits).
 std::string WhatTheWordHolds(const WordDifference& d, const SettingsField** setting) {
     *setting = nullptr;
     if (d.configurationWord) return {};
-    if (d.address < kBlockFirstWord || d.address > kBlockLastWord) return "";
-    const BlockEntry* entry = FindBlockEntry(d.address);
-    if (!entry) return "(the unused word between the beacon texts)";
-    const unsigned settingBits = entry->encoding == BlockEncoding::MessageDigit ? 0xF0u : 0xFFu;
-    if (((d.expected ^ d.read) & settingBits) == 0) return "(high byte, not part of a setting)";
-    *setting = &FindField(entry->field, entry->profile);
+    const WordMeaning meaning = DescribeWordDifference(d.address, d.expected, d.read);
+    switch (meaning.kind) {
+        case WordMeaning::Kind::Firmware: return {};
+        case WordMeaning::Kind::Unused: return "(the unused word between the beacon texts)";
+        case WordMeaning::Kind::NotASetting: return "(high byte, not part of a setting)";
+        case WordMeaning::Kind::Setting: break;
+    }
+    *setting = &FindField(meaning.entry->field, meaning.entry->profile);
     return QualifiedKey(**setting);
 }
 
@@ -56,7 +56,7 @@ int VerifyCommand::Run(CliContext& context) {
     if (!settings) return kExitUsage;
     const std::string portName = ports_.Chosen(context, settings->comPortIndex);
     if (portName.empty()) return kExitUsage;
-    const ImageResult built = BuildImageFromTemplate(context.files, *settings, settings_.templatePath);
+    const HexImageRead built = BuildImageFromTemplate(context.files, *settings, settings_.templatePath);
     if (!built.image) {
         ReportError(context, built.error + " Nothing was read.");
         return kExitFile;

@@ -90,16 +90,16 @@ std::string IconCodeMessage();                      // an icon number that is no
 // A field's value as its box shows it: decimal for numbers, the text itself
 // for texts, the index for flags and lists.
 std::string FieldText(const TrackerSettings& settings, const SettingsField& field);
-int FieldIndex(const TrackerSettings& settings, const SettingsField& field);
+int FieldNumber(const TrackerSettings& settings, const SettingsField& field);
 
 // Reads a box's text into the field with the field's checks. Returns the
 // message to show when the text is rejected. Like the window, a rejected
 // number or text is still stored, and nothing uses the record until a whole
 // reading has succeeded.
-std::optional<std::string> ReadFieldText(TrackerSettings& settings, const SettingsField& field,
+std::optional<std::string> SetFieldFromText(TrackerSettings& settings, const SettingsField& field,
                                          std::string_view text);
 // Flags and indexes are taken without checks.
-void ReadFieldIndex(TrackerSettings& settings, const SettingsField& field, int value);
+void SetFieldIndex(TrackerSettings& settings, const SettingsField& field, int value);
 // Sets any field but a text to a number as it stands, without checks: for
 // values that come from elsewhere than a box (an image being decoded).
 void SetFieldNumber(TrackerSettings& settings, const SettingsField& field, int value);
@@ -119,7 +119,7 @@ struct FieldError {
 };
 
 // Reads every field in reading order and stops at the first one rejected.
-std::optional<FieldError> ReadSettings(const SettingsSource& source, TrackerSettings& settings);
+std::optional<FieldError> FillSettings(const SettingsSource& source, TrackerSettings& settings);
 
 // The values of all 28 boxes, as loading the record into them would show.
 class SettingsForm : public SettingsSource {

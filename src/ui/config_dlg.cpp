@@ -96,23 +96,23 @@ void CConfigDlg::ExchangeField(CDataExchange* pDX, const trovik::SettingsField& 
             DDX_Text(pDX, field.controlId, text);
             if (!pDX->m_bSaveAndValidate) {
                 if (field.kind == FieldKind::Text) DDV_MaxChars(pDX, text, field.highest);
-            } else if (auto message = trovik::ReadFieldText(m_settings, field, text)) {
+            } else if (auto message = trovik::SetFieldFromText(m_settings, field, text)) {
                 AfxMessageBox(*message, MB_ICONEXCLAMATION);
                 pDX->Fail();
             }
             break;
         }
         case FieldKind::Flag: {
-            int value = trovik::FieldIndex(m_settings, field);
+            int value = trovik::FieldNumber(m_settings, field);
             DDX_Check(pDX, field.controlId, value);
-            trovik::ReadFieldIndex(m_settings, field, value);
+            trovik::SetFieldIndex(m_settings, field, value);
             break;
         }
         case FieldKind::Index: {
-            int value = trovik::FieldIndex(m_settings, field);
+            int value = trovik::FieldNumber(m_settings, field);
             if (field.id == trovik::FieldId::ShownProfile) DDX_Radio(pDX, field.controlId, value);
             else DDX_CBIndex(pDX, field.controlId, value);
-            trovik::ReadFieldIndex(m_settings, field, value);
+            trovik::SetFieldIndex(m_settings, field, value);
             break;
         }
     }
@@ -193,7 +193,7 @@ void CConfigDlg::OnProgramPic() {
         return;
     }
 
-    const trovik::ImageResult built = trovik::BuildImageFromTemplate(m_files, m_settings);
+    const trovik::HexImageRead built = trovik::BuildImageFromTemplate(m_files, m_settings);
     if (!built.image) {
         AfxMessageBox(built.error + " Nothing was programmed.");
         return;

@@ -25,7 +25,7 @@ namespace {
 using testing::CliFolder;
 
 WordTable WordsOf(const std::string& imageText) {
-    return BuildWordTable(*TemplateImageFromText(imageText, "image").image);
+    return BuildWordTable(*HexImageFromText(imageText, "image").image);
 }
 
 // Runs a command in-process, as RunCli would.
@@ -106,7 +106,7 @@ protected:
             void OnProgress(std::size_t, std::size_t) override {}
             void OnVerifyFailed(const ProgrammingOutcome&) override {}
         } quiet;
-        const ImageResult image = BuildImageFromTemplate(files_, TrackerSettings(), f_.Path("TROVIK.HEX"));
+        const HexImageRead image = BuildImageFromTemplate(files_, TrackerSettings(), f_.Path("TROVIK.HEX"));
         ASSERT_TRUE(image.image) << image.error;
         const auto outcome =
             RunProgramming({BuildWordTable(*image.image), kConfigurationWord}, "sim", sim_, sim_.Clock(), quiet);

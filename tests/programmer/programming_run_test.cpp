@@ -253,7 +253,7 @@ TEST_F(ProgrammingRunTest, AStopRequestEndsTheRunAfterTheCurrentWord) {
 }
 
 TEST(WordTable, RecordsGiveWordsLowByteFirstInFileOrder) {
-    TemplateImage image = testing::SampleTemplate();
+    HexImage image = testing::SampleTemplate();
     const WordTable before = BuildWordTable(image);
     // Record 0 and record 127 fill the ends of the table.
     EXPECT_EQ(before[0], 0x28B8);     // ":10000000B828..."

@@ -129,7 +129,7 @@ TEST(SimPortFactory, ImagesNamesAndSleepers) {
     MemoryFiles files;
     TrackerSettings settings;
     files.files["TROVIK.HEX"] = testing::SampleTemplateText();
-    const TemplateImage image = *BuildImageFromTemplate(files, settings).image;
+    const HexImage image = *BuildImageFromTemplate(files, settings).image;
     files.files["OUTPUT.HEX"] = std::string(image.View());
     files.files["short.hex"] = files.files["OUTPUT.HEX"].substr(0, 100);
     FixedPort real;

@@ -362,7 +362,7 @@ void ConfigDlgTest::enterStartsProgramPic() {
     // The chip holds the image the export would write.
     trovik::TrackerSettings settings;
     settings.profiles[0].callsign = "N0CALL";
-    const trovik::ImageResult image = trovik::BuildImageFromTemplate(m_files, settings);
+    const trovik::HexImageRead image = trovik::BuildImageFromTemplate(m_files, settings);
     QVERIFY(image.image);
     const trovik::WordTable words = trovik::BuildWordTable(*image.image);
     const std::shared_ptr<trovik::SimulatedChip> programmed = ports.Chip("COM1");

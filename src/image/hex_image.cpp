@@ -1,4 +1,4 @@
-#include "image/template_image.h"
+#include "image/hex_image.h"
 
 #include <array>
 
@@ -77,7 +77,7 @@ std::optional<std::string> RecordProblem(std::string_view text, std::size_t reco
 
 }  // namespace
 
-void RecomputeRecordChecksums(TemplateImage& image) {
+void RecomputeRecordChecksums(HexImage& image) {
     const std::string_view text = image.View();
     for (std::size_t r = 1; r <= 23; ++r) {
         const std::size_t start = ImageRecord::Start(r);
@@ -98,10 +98,13 @@ std::optional<std::string> FindTemplateProblem(std::string_view text) {
     return std::nullopt;
 }
 
-TemplateReadResult TemplateImageFromText(std::string_view text, const std::string& name) {
-    TemplateReadResult result;
+HexImageRead HexImageFromText(std::string_view text, const std::string& name, ImageRole role) {
+    HexImageRead result;
     if (auto problem = FindTemplateProblem(text)) {
-        result.error = "The template " + name + " is not usable: " + *problem + ".";
+        result.error = role == ImageRole::Template
+                           ? "The template " + name + " is not usable: " + *problem + "."
+                           : name + " is not an image in the template's geometry (128 data records of 16 bytes, "
+                                    "45 characters each): " + *problem + ".";
         return result;
     }
     result.image.emplace();
@@ -109,14 +112,19 @@ TemplateReadResult TemplateImageFromText(std::string_view text, const std::strin
     return result;
 }
 
-TemplateReadResult ReadTemplateImage(FileAccess& files, const std::string& path) {
+HexImageRead ReadHexImage(FileAccess& files, const std::string& path, ImageRole role) {
     auto read = files.ReadFile(path, kTemplateImageSize);
     if (!read.ok) {
-        TemplateReadResult result;
-        result.error = "The template " + path + " cannot be read: " + read.reason + ".";
+        HexImageRead result;
+        result.error = role == ImageRole::Template ? "The template " + path + " cannot be read: " + read.reason + "."
+                                                   : "cannot read " + path + ": " + read.reason + ".";
         return result;
     }
-    return TemplateImageFromText(read.bytes, path);
+    return HexImageFromText(read.bytes, path, role);
+}
+
+HexImageRead ReadTemplateImage(FileAccess& files, const std::string& path) {
+    return ReadHexImage(files, path, ImageRole::Template);
 }
 
 }  // namespace trovik
