@@ -199,6 +199,9 @@ void ConfigDlgTest::openingState() {
     QCOMPARE(ports->count(), 8);
     QCOMPARE(ports->currentText(), QStringLiteral("COM1"));
     QVERIFY(ports->toolTip().contains(QStringLiteral("simulated chip")));
+    // Every setting's control is found by its key.
+    for (const trovik::SettingsField& field : trovik::kSettingsFields)
+        QCOMPARE(window->findChild<QWidget*>(QString::fromStdString(trovik::QualifiedKey(field))), Control(field.controlId));
 
     // The focus starts on the first tab stop, and Tab walks the visible tab
     // stops in template order, past the radio buttons and around again.
@@ -461,7 +464,7 @@ void ConfigDlgTest::closingEndsProgram() {
         QCOMPARE(window->windowTitle(), QStringLiteral("Trovik  APRS Configuration"));
         QVERIFY(QTest::qWaitForWindowActive(window));
         // Something typed first, to be thrown away.
-        auto* callsign = window->findChild<QLineEdit*>(QStringLiteral("control1001"));
+        auto* callsign = window->findChild<QLineEdit*>(QStringLiteral("configuration1.callsign"));
         QTest::keyClicks(callsign, QStringLiteral("Q"));
         if (how == QLatin1String("escape")) QTest::keyClick(callsign, Qt::Key_Escape);
         if (how == QLatin1String("quit"))
