@@ -1,6 +1,5 @@
 #include "cli/settings_file.h"
 
-#include <cstdio>
 #include <sstream>
 
 #include <CLI/CLI.hpp>
@@ -10,6 +9,7 @@
 #include "image/hex_image.h"
 #include "settings/settings_fields.h"
 #include "settings/single_byte_text.h"
+#include "text/hex_text.h"
 
 namespace trovik::cli {
 namespace {
@@ -159,11 +159,8 @@ std::string Quoted(std::string_view latin1) {
         if (ch == '"') out += "\\\"";
         else if (ch == '\\') out += "\\\\";
         else if (ch == '\t') out += "\\t";
-        else if (c < 0x20 || c == 0x7F) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\u%04X", c);
-            out += buffer;
-        } else out += ch;
+        else if (c < 0x20 || c == 0x7F) out += "\\u" + HexDigits(c, 4, HexLetters::Upper);
+        else out += ch;
     }
     return out + "\"";
 }

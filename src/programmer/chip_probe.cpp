@@ -104,11 +104,8 @@ ProbeOutcome ProbeChip(const std::string& portName, PortFactory& ports, Sleeper&
                        SessionObserver& observer) {
     ProbeOutcome outcome;
     ProbeBody body(outcome);
-    const SessionResult result = RunSession(SessionPurpose::Probe, portName, ports, sleeper, observer, body);
-    outcome.end = result.end;
-    outcome.message = result.message;
-    outcome.portSettings = result.portSettings;
-    if (result.end == SessionEnd::Completed)
+    static_cast<SessionResult&>(outcome) = RunSession(SessionPurpose::Probe, portName, ports, sleeper, observer, body);
+    if (outcome.end == SessionEnd::Completed)
         outcome.presence = JudgePresence(std::vector<std::uint16_t>{outcome.word0, outcome.deviceId});
     return outcome;
 }

@@ -88,14 +88,11 @@ struct PortTimings {
 // time a real run would wait.
 std::chrono::nanoseconds EstimateDuration(const OperationCounts& counts, const PortTimings& timings);
 
-struct ProbeOutcome {
-    SessionEnd end = SessionEnd::PortError;
+struct ProbeOutcome : SessionResult {
     ChipPresence presence = ChipPresence::NoChip;  // when the session completed
     std::uint16_t word0 = 0;
     std::uint16_t deviceId = 0;
     PortTimings timings;
-    std::string message;       // what failed, for PortError and Interrupted
-    std::string portSettings;  // what the port was set to, once opened
 };
 
 // Checks that DTR and RTS can be raised and lowered and CTS read, times

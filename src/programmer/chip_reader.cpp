@@ -41,9 +41,7 @@ ChipReadOutcome ReadChip(const std::string& portName, PortFactory& ports, Sleepe
                          SessionObserver& observer) {
     ChipReadOutcome outcome;
     ReadBody body(outcome);
-    const SessionResult result = RunSession(SessionPurpose::Read, portName, ports, sleeper, observer, body);
-    outcome.end = result.end;
-    outcome.message = result.message;
+    static_cast<SessionResult&>(outcome) = RunSession(SessionPurpose::Read, portName, ports, sleeper, observer, body);
     return outcome;
 }
 

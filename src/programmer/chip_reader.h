@@ -20,11 +20,9 @@ struct ChipContents {
 
 ChipPresence JudgePresence(const ChipContents& contents);
 
-struct ChipReadOutcome {
-    SessionEnd end = SessionEnd::PortError;
+struct ChipReadOutcome : SessionResult {
     ChipContents contents;  // complete only when the session completed
     std::size_t wordsRead = 0;
-    std::string message;    // what went wrong, for PortError and Interrupted
 };
 
 // Reads program words 0 to 1023, the device ID and the configuration word
