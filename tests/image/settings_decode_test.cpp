@@ -98,7 +98,10 @@ TEST(ConfigurationDecode, WhatCannotBeRecoveredIsNoted) {
     EXPECT_NE(NotesOf(decoded, FieldId::Callsign, 0)[0].find("ff"), std::string::npos);
     EXPECT_EQ(decoded.settings.profiles[0].autoIntervalSecs, 0);
     EXPECT_EQ(NotesOf(decoded, FieldId::AutoIntervalSecs, 0).size(), 1u);
-    EXPECT_EQ(NotesOf(decoded, FieldId::UseAltIconTable, 1).size(), 1u);
+    ASSERT_EQ(NotesOf(decoded, FieldId::UseAltIconTable, 1).size(), 1u);
+    EXPECT_EQ(NotesOf(decoded, FieldId::UseAltIconTable, 1)[0],
+              "The symbol table code 00 is neither 2F (primary table) nor 5C (alternate table); "
+              "it is read as the primary table.");
     EXPECT_EQ(NotesOf(decoded, FieldId::MessageCode, 0).size(), 1u);
     EXPECT_EQ(NotesOf(decoded, FieldId::Ssid, 1).size(), 1u);
     EXPECT_FALSE(NotesOf(decoded, FieldId::Path, 0).empty());
