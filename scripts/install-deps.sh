@@ -1,11 +1,17 @@
 #!/bin/sh
 # Installs what building and testing Trovik needs on Debian 12, skipping
-# what is already there. Needs root (or sudo).
+# what is already there; `install-deps.sh fuzz` adds what the fuzz targets
+# need. Needs root (or sudo).
 set -eu
 
 PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
 qt6-base-dev libtomlplusplus-dev libcli11-dev libserialport-dev
 srecord binutils xvfb xauth fonts-dejavu-core"
+# scripts/fuzz.sh also needs clang with libFuzzer and the sanitizers'
+# runtimes, and llvm-symbolizer for readable reports.
+if [ "${1:-}" = fuzz ]; then
+  PACKAGES="$PACKAGES clang libclang-rt-14-dev llvm"
+fi
 
 missing=""
 for p in $PACKAGES; do
