@@ -34,16 +34,34 @@ void RepairChecksums(std::uint8_t* data, std::size_t size, bool upper) {
     }
 }
 
+// The other profile's word at the same place of the working addresses, for
+// a word of either path; 0 for any other word.
+std::size_t OtherPathWord(std::size_t word) {
+    for (const BlockEntry& e : kSettingsBlockLayout) {
+        if (e.encoding != BlockEncoding::PathAddresses || word < e.firstWord || word >= e.firstWord + e.wordCount)
+            continue;
+        for (const BlockEntry& other : kSettingsBlockLayout)
+            if (other.encoding == BlockEncoding::PathAddresses && other.profile != e.profile)
+                return other.firstWord + (word - e.firstWord);
+    }
+    return 0;
+}
+
 // Overwrites one digit of a program word: mostly in the settings block,
-// mostly with a hex digit.
+// mostly with a hex digit. A path's digit is now and then changed in both
+// profiles alike, since a shorter path keeps the addresses the other left.
 void ChangeWordDigit(std::uint8_t* data, std::size_t size, std::minstd_rand& random) {
     const std::size_t word = random() % 4 != 0
                                  ? kBlockFirstWord + random() % (kBlockLastWord - kBlockFirstWord + 1)
                                  : random() % (kRecordCount * kWordsPerRecord);
-    const std::size_t at = ImageRecord::LowByteOffset(word) + random() % 4;
+    const std::size_t digit = random() % 4;
+    const std::size_t at = ImageRecord::LowByteOffset(word) + digit;
     if (at >= size) return;
     data[at] = random() % 16 != 0 ? static_cast<std::uint8_t>(kDigits[random() % (sizeof kDigits - 1)])
                                   : static_cast<std::uint8_t>(random());
+    const std::size_t other = OtherPathWord(word);
+    if (other != 0 && random() % 2 == 0 && ImageRecord::LowByteOffset(other) + digit < size)
+        data[ImageRecord::LowByteOffset(other) + digit] = data[at];
 }
 
 }  // namespace
