@@ -33,7 +33,7 @@ bool StoredInImage(const SettingsField& field) {
 // the tracker would see them. The image is blank so beacon texts end where
 // they end.
 TrackerSettings AsStored(const TrackerSettings& settings) {
-    const HexImage blank = ImageFromWords(WordTable{}, 0);
+    const HexImage blank = ImageFromWords(WordTable{}, std::nullopt);
     return DecodeSettingsBlock(BuildPatchedImage(blank, settings)).settings;
 }
 

@@ -19,6 +19,8 @@ PortFactory& PortSession::Ports() { return tracePath_.empty() ? *ports_ : tracin
 
 Sleeper& PortSession::Timing() { return tracePath_.empty() ? *sleeper_ : tracingSleeper_; }
 
+bool PortSession::CheckTrace() { return Finish(); }
+
 bool PortSession::Finish() {
     if (tracePath_.empty()) return true;
     if (auto failure = context_.files.ReplaceFile(tracePath_, traceText_.str())) {

@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/interrupt_guard.h"
 #include "cli/whole_chip_read.h"
 #include "image/image_words.h"
 #include "programmer/chip_reader.h"
@@ -34,7 +35,7 @@ int ReadCommand::Run(CliContext& context) {
 
     switch (outcome.end) {
         case SessionEnd::PortError: ReportError(context, outcome.message); return kExitFile;
-        case SessionEnd::Interrupted: ReportError(context, outcome.message + " Nothing was saved."); return kExitInterrupted;
+        case SessionEnd::Interrupted: ReportError(context, outcome.message + " Nothing was saved."); return InterruptGuard::ExitCode();
         case SessionEnd::Completed: break;
     }
     if (const ChipPresence presence = JudgePresence(outcome.contents); presence != ChipPresence::Answers) {

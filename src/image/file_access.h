@@ -25,6 +25,12 @@ public:
     // was. Returns why it failed, or nullopt on success.
     virtual std::optional<std::string> ReplaceFile(const std::string& path,
                                                    std::string_view bytes) = 0;
+
+    // Whether anything (a file, a folder, a link) has the name `path`.
+    virtual bool Exists(const std::string& path) = 0;
+    // Whether a new file could be made at `path` now, without replacing
+    // one: nullopt, or why not. Creates nothing.
+    virtual std::optional<std::string> CheckNewFile(const std::string& path) = 0;
 };
 
 }  // namespace trovik

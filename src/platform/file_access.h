@@ -12,6 +12,8 @@ public:
     // renames it over the target. A read-only target (judged by its
     // permission bits, so even root respects it) is never replaced.
     std::optional<std::string> ReplaceFile(const std::string& path, std::string_view bytes) override;
+    bool Exists(const std::string& path) override;
+    std::optional<std::string> CheckNewFile(const std::string& path) override;
 };
 
 }  // namespace trovik

@@ -129,4 +129,17 @@ std::optional<std::string> SystemFileAccess::ReplaceFile(const std::string& path
     return std::nullopt;
 }
 
+bool SystemFileAccess::Exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::optional<std::string> SystemFileAccess::CheckNewFile(const std::string& path) {
+    if (Exists(path)) return "a file of that name exists";
+    const std::string folder = FolderOf(path);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "no file can be made in the folder " + folder + ": " + Reason(errno);
+    return std::nullopt;
+}
+
 }  // namespace trovik

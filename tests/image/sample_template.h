@@ -36,6 +36,12 @@ public:
         files[path] = std::string(bytes);
         return std::nullopt;
     }
+    bool Exists(const std::string& path) override { return files.count(path) != 0; }
+    std::optional<std::string> CheckNewFile(const std::string& path) override {
+        if (Exists(path)) return std::string("a file of that name exists");
+        if (!writeFailure.empty()) return writeFailure;
+        return std::nullopt;
+    }
 };
 
 }  // namespace trovik::testing
