@@ -91,7 +91,7 @@ Sleeper& PortSession::Timing() { return tracePath_.empty() ? *sleeper_ : tracing
 
 bool PortSession::Finish() {
     if (tracePath_.empty()) return true;
-    if (auto failure = context_.files.ReplaceFile(tracePath_, traceText_.str())) {
+    if (auto failure = context_.files.ReplaceFile(tracePath_, traceText_.str()).failure) {
         ReportError(context_, "the line trace could not be written to " + tracePath_ + ": " + *failure + ".");
         return false;
     }

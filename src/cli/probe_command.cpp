@@ -33,8 +33,8 @@ public:
         if (path != name_) return {false, {}, "No such file"};
         return {true, bytes_.substr(0, maxBytes), {}};
     }
-    std::optional<std::string> ReplaceFile(const std::string&, std::string_view) override {
-        return std::string("read-only");
+    WriteResult ReplaceFile(const std::string&, std::string_view) override {
+        return {.failure = "read-only", .earlierIntact = true, .note = {}};
     }
 
 private:

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/chip_session.h"
+#include "cli/output_files.h"
 #include "image/image_words.h"
 #include "programmer/chip_reader.h"
 
@@ -15,7 +16,7 @@ CLI::App* ReadCommand::Register(CLI::App& app) {
         "read", "Read what the chip holds into an image file, writing nothing to the chip");
     command->add_option("--port", port_, kPortOptionHelp)->type_name("NAME")->required();
     outputPath_ = kReadFileName;
-    command->add_option("--output", outputPath_, "Where to write the image")->type_name("FILE")->capture_default_str();
+    command->add_option("--output", outputPath_, "Where to write the image; - for standard output")->type_name("FILE")->capture_default_str();
     command->add_option("--trace", tracePath_, "Write every port operation to FILE, one per line")->type_name("FILE");
     command->footer(
         "Reads program words 0 to 1023, the device ID and the configuration word, and\n"
@@ -51,14 +52,21 @@ int ReadCommand::Run(CliContext& context) {
         case ChipPresence::Answers: break;
     }
     const TemplateImage image = ImageFromWords(outcome.contents.words, outcome.contents.configurationWord);
-    if (auto failure = context.files.ReplaceFile(outputPath_, image.View())) {
-        ReportError(context, "The image could not be saved as " + outputPath_ + ": " + *failure + ". Any earlier " +
-                                 outputPath_ + " is unchanged.");
+    OutputFiles files(context.files, context.out);
+    const FileAccess::WriteResult written = files.ReplaceFile(outputPath_, image.View());
+    if (written.failure) {
+        ReportError(context, "The image could not be saved as " + outputPath_ + ": " + *written.failure + "." +
+                                 (written.earlierIntact ? " Any earlier " + outputPath_ + " is unchanged." : ""));
         return kExitFile;
     }
-    context.out << "Read " << kProgramWordCount << " words and the configuration word "
-                << HexWord(outcome.contents.configurationWord) << " (device ID " << HexWord(outcome.contents.deviceId)
-                << ") from " << port_ << "; image saved as " << outputPath_ << ".\n";
+    // With the image on standard output, the summary goes with the messages.
+    const bool toStandardOutput = IsStandardOutput(outputPath_);
+    (toStandardOutput ? context.err : context.out)
+        << "Read " << kProgramWordCount << " words and the configuration word "
+        << HexWord(outcome.contents.configurationWord) << " (device ID " << HexWord(outcome.contents.deviceId)
+        << ") from " << port_ << "; image "
+        << (toStandardOutput ? "written to standard output" : "saved as " + outputPath_) << "."
+        << (written.note.empty() ? "" : " " + written.note) << '\n';
     return traced ? kExitOk : kExitFile;
 }
 
