@@ -68,7 +68,9 @@ CLI::App* DiffCommand::Register(CLI::App& app) {
 int DiffCommand::Run(CliContext& context) {
     Side sides[2] = {{"A", pathA_, std::nullopt, {}, {}}, {"B", pathB_, std::nullopt, {}, {}}};
     for (Side& side : sides) {
-        auto read = context.files.ReadFile(side.path, kMaxInputFileBytes);
+        // A settings file is read whole; of an image only the first 5801
+        // bytes count.
+        auto read = context.files.ReadFile(side.path, kMaxSettingsFileBytes + 1);
         if (!read.ok) {
             ReportError(context, "cannot read " + side.path + ": " + read.reason + ".");
             return kExitFile;
@@ -84,6 +86,10 @@ int DiffCommand::Run(CliContext& context) {
             side.settings = decoded.settings;
             side.notes = std::move(decoded.notes);
         } else {
+            if (read.bytes.size() > kMaxSettingsFileBytes) {
+                ReportError(context, SettingsFileTooLarge(side.path));
+                return kExitUsage;
+            }
             SettingsLoadResult loaded = LoadSettings(read.bytes, side.path, {});
             if (!loaded.settings) {
                 ReportError(context, loaded.error);

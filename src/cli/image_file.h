@@ -23,8 +23,4 @@ struct ImageFileResult {
 ImageFileResult ImageFromFileBytes(std::string_view bytes, const std::string& path);
 ImageFileResult ReadImageFile(FileAccess& files, const std::string& path);
 
-// The largest file the commands read whole: settings files are small, and
-// an image's first 5801 bytes are all that count.
-inline constexpr std::size_t kMaxInputFileBytes = 1 << 20;
-
 }  // namespace trovik::cli
