@@ -191,7 +191,9 @@ WriteResult WriteInPlace(const std::string& path, std::string_view bytes, const 
         return Failed(why + ", so it was being written in place, and that failed: " + Reason(error) +
                           "; the file may now be incomplete",
                       false);
-    return {.failure = std::nullopt, .earlierIntact = true, .note = "It was written in place, not atomically: " + why + "."};
+    return {.failure = std::nullopt,
+            .earlierIntact = true,
+            .note = "It was written in place, not atomically: " + why + "."};
 }
 
 }  // namespace

@@ -122,10 +122,13 @@ INSTANTIATE_TEST_SUITE_P(
         PipeInputCase{"trovik-cli export --settings /dev/null --template image.hex",
                       "trovik-cli: cannot read the settings file /dev/null: it is a character device, not a regular "
                       "file\nexit 2\n"},
-        PipeInputCase{"trovik-cli export", "trovik-cli: The template TROVIK.HEX cannot be read: it is a named pipe, not a regular "
-                                "file. Nothing was written.\nexit 3\n"},
-        PipeInputCase{"trovik-cli decode p", "trovik-cli: cannot read p: it is a named pipe, not a regular file.\nexit 3\n"},
-        PipeInputCase{"trovik-cli diff image.hex p", "trovik-cli: cannot read p: it is a named pipe, not a regular file.\nexit 3\n"},
+        PipeInputCase{"trovik-cli export",
+                      "trovik-cli: The template TROVIK.HEX cannot be read: it is a named pipe, not a regular file. "
+                      "Nothing was written.\nexit 3\n"},
+        PipeInputCase{"trovik-cli decode p",
+                      "trovik-cli: cannot read p: it is a named pipe, not a regular file.\nexit 3\n"},
+        PipeInputCase{"trovik-cli diff image.hex p",
+                      "trovik-cli: cannot read p: it is a named pipe, not a regular file.\nexit 3\n"},
         PipeInputCase{"trovik-cli verify --template image.hex --port sim:image=p",
                       "trovik-cli: The simulated port sim:image=p cannot read its image p: it is a named pipe, not a "
                       "regular file.\nexit 3\n"}));

@@ -42,7 +42,8 @@ std::string InChild(const std::function<std::string()>& body) {
     ::close(channel[1]);
     std::string answer;
     char buffer[256];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, static_cast<std::size_t>(n));
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -222,7 +223,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WriteThroughLinkTest,
     ::testing::Values(LinkCase{"relative", {{"links/out.hex", "../images/OUTPUT.HEX"}}, true},
                       LinkCase{"absolute", {{"links/out.hex", "@images/OUTPUT.HEX"}}, true},
-                      LinkCase{"chain", {{"links/out.hex", "../links/mid.hex"}, {"links/mid.hex", "../images/OUTPUT.HEX"}}, true},
+                      LinkCase{"chain",
+                               {{"links/out.hex", "../links/mid.hex"}, {"links/mid.hex", "../images/OUTPUT.HEX"}},
+                               true},
                       LinkCase{"dangling", {{"links/out.hex", "../images/OUTPUT.HEX"}}, false}),
     [](const auto& test) { return test.param.what; });
 
@@ -237,7 +240,8 @@ TEST_F(FileAccessTest, DevicesAndPipesAreWrittenIntoNeverReplaced) {
     const std::string fifo = Path("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // Nobody reads: refused at once, not waited on.
-    EXPECT_EQ(Describe(files_.ReplaceFile(fifo, "new")), "failed (earlier file not kept): it is a named pipe that no program is reading");
+    EXPECT_EQ(Describe(files_.ReplaceFile(fifo, "new")),
+              "failed (earlier file not kept): it is a named pipe that no program is reading");
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     const std::string image = ":1000000012\r\n";
@@ -280,7 +284,8 @@ TEST_F(FileAccessTest, FileInAFolderTheUserCannotWriteIsWrittenInPlace) {
         ::chmod(dir_.c_str(), 0755);
         return answer;
     };
-    EXPECT_EQ(inLockedFolder(RLIM_INFINITY), "written. It was written in place, not atomically: its folder cannot be written.");
+    EXPECT_EQ(inLockedFolder(RLIM_INFINITY),
+              "written. It was written in place, not atomically: its folder cannot be written.");
     EXPECT_EQ(Contents(out), std::string(600, 'n'));
     EXPECT_EQ(EntryCount(), 1u);
 
