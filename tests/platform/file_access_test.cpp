@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -28,13 +30,14 @@ namespace fs = std::filesystem;
 
 // Runs body in a child process, so a signal, a file size limit or a
 // changed user stays there; returns what body returned, or how the child
-// ended when it did not return.
+// ended when it did not return (ten seconds at most).
 std::string InChild(const std::function<std::string()>& body) {
     int channel[2];
     if (::pipe(channel) != 0) return "no pipe";
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
+        ::alarm(10);  // a body that blocks fails rather than hangs
         const std::string answer = body();
         (void)!::write(channel[1], answer.data(), answer.size());
         ::_exit(0);
@@ -252,6 +255,43 @@ TEST_F(FileAccessTest, DevicesAndPipesAreWrittenIntoNeverReplaced) {
     EXPECT_EQ(received.substr(0, n > 0 ? static_cast<std::size_t>(n) : 0), image);
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(EntryCount(), 2u);
+}
+
+// A reader that leaves part-way makes the write fail (EPIPE), reported
+// like any failure; SIGPIPE would end the process, and the window with it.
+TEST_F(FileAccessTest, PipeClosedByItsReaderIsAFailure) {
+    const std::string fifo = Path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string answer = InChild([&] {
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        if (reader < 0) return std::string("no reader");
+        ::fcntl(reader, F_SETFL, 0);
+        std::thread leaving([reader] {
+            char first[10];
+            // Until the writer comes, the pipe reads as empty.
+            while (::read(reader, first, sizeof first) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ::close(reader);
+        });
+        // More than a pipe holds, so the writer is still writing when the reader goes.
+        const auto result = SystemFileAccess().ReplaceFile(fifo, std::string(1 << 20, 'p'));
+        leaving.join();
+        return Describe(result);
+    });
+    EXPECT_EQ(answer, "failed (earlier file not kept): Broken pipe");
+}
+
+// Replacing a file keeps its owner: a run as root (sudo) must not leave
+// the user a file that is now root's and read-only to them.
+TEST_F(FileAccessTest, ReplacementKeepsTheOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    const std::string out = Path("OUTPUT.HEX");
+    Write(out, "the user's");
+    ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(Describe(files_.ReplaceFile(out, "new")), "written");
+    struct stat info {};
+    ASSERT_EQ(::stat(out.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
 }
 
 // A disk is never written: the device number names no driver, so even a
