@@ -23,8 +23,9 @@ bool PortSession::CheckTrace() { return Finish(); }
 
 bool PortSession::Finish() {
     if (tracePath_.empty()) return true;
-    if (auto failure = context_.files.ReplaceFile(tracePath_, traceText_.str())) {
-        ReportError(context_, "the line trace could not be written to " + tracePath_ + ": " + *failure + ".");
+    const FileAccess::WriteResult written = context_.files.ReplaceFile(tracePath_, traceText_.str());
+    if (written.failure) {
+        ReportError(context_, "the line trace could not be written to " + tracePath_ + ": " + *written.failure + ".");
         return false;
     }
     return true;

@@ -34,19 +34,22 @@ BackupOutcome SaveChipBackup(FileAccess& files, const std::string& path, const C
     // it back programs the usual one rather than a made-up one.
     const std::optional<std::uint16_t> configuration =
         held.configurationKnown ? std::optional<std::uint16_t>(held.contents.configurationWord) : std::nullopt;
-    if (auto failure = files.ReplaceFile(path, ImageFromWords(known, configuration).View()))
+    const FileAccess::WriteResult written = files.ReplaceFile(path, ImageFromWords(known, configuration).View());
+    if (written.failure)
         return {BackupOutcome::Kind::Failed,
-                "What the chip held before could not be saved as " + path + ": " + *failure + "."};
+                "What the chip held before could not be saved as " + path + ": " + *written.failure + "."};
 
     std::string message = "What the chip held before is saved as " + path;
-    if (held.wordsKnown == kProgramWordCount && held.configurationKnown) return {BackupOutcome::Kind::Saved, message + "."};
+    const std::string note = written.note.empty() ? "" : " " + written.note;
+    if (held.wordsKnown == kProgramWordCount && held.configurationKnown)
+        return {BackupOutcome::Kind::Saved, message + "." + note};
     message += ", as far as the run read it: ";
     message += held.wordsKnown == 0 ? std::string("no program word")
                                     : "program words 0 to " + std::to_string(held.wordsKnown - 1);
     message += held.configurationKnown ? " and the configuration word"
                                        : ", but not the configuration word, which this run left as it was";
     message += "; the rest is written as erased words (3FFF).";
-    return {BackupOutcome::Kind::Saved, message};
+    return {BackupOutcome::Kind::Saved, message + note};
 }
 
 }  // namespace trovik
