@@ -112,12 +112,6 @@ void IoctlOnPseudoTerminal(benchmark::State& state) {
 BENCHMARK(IoctlOnPseudoTerminal);
 #endif
 
-class Quiet : public ProgrammingObserver {
-public:
-    void OnProgress(std::size_t, std::size_t) override {}
-    void OnVerifyFailed(const ProgrammingOutcome&) override {}
-};
-
 // Real sleeps and pauses, timed: where a run's time beyond its waits goes.
 class TimedSleeper : public Sleeper {
 public:
@@ -165,10 +159,10 @@ void RealtimeRunOfABlankChip(benchmark::State& state) {
         SystemSleeper system;
         TimedSleeper timed(system);
         Sleeper& sleeper = state.range(0) != 0 ? static_cast<Sleeper&>(timed) : system;
-        Quiet observer;
+        SessionObserver observer;
         const auto start = std::chrono::steady_clock::now();
         const ProgrammingOutcome outcome =
-            RunProgramming(words, "sim:realtime", ports, sleeper, observer);
+            RunProgramming(words, "sim:realtime", ports, sleeper, observer, {.readForBackup = state.range(1) != 0});
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         if (outcome.status != ProgrammingStatus::Programmed) state.SkipWithError("the run failed");
         ratio = took.count() / mandatedMs;
@@ -182,9 +176,16 @@ void RealtimeRunOfABlankChip(benchmark::State& state) {
     state.counters["ratio"] = ratio;
     state.counters["mandated_ms"] = mandatedMs;
 }
-// Argument 0: the run as the CLI makes it; 1: with every sleep and pause
-// timed (which itself costs a few milliseconds).
-BENCHMARK(RealtimeRunOfABlankChip)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// First argument 0: the run as the CLI makes it; 1: with every sleep and
+// pause timed (which itself costs a few milliseconds). Second: 1 with the
+// reads a backup needs (the CLI's default), 0 without (--no-backup).
+BENCHMARK(RealtimeRunOfABlankChip)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 

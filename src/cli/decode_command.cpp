@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/image_file.h"
+#include "cli/output_files.h"
 #include "cli/settings_file.h"
 #include "image/settings_decode.h"
 
@@ -17,7 +18,7 @@ CLI::App* DecodeCommand::Register(CLI::App& app) {
     command->add_option("IMAGE", imagePath_, "Image in the template's geometry (an export, a read-back or a template)")
         ->type_name("FILE")
         ->required();
-    command->add_option("--output", outputPath_, "Write the settings file here instead of printing it")
+    command->add_option("--output", outputPath_, "Write the settings file here instead of printing it (- prints it)")
         ->type_name("FILE");
     command->add_flag("--comments", comments_, "Describe every setting, as 'defaults' does");
     command->footer(
@@ -51,14 +52,16 @@ int DecodeCommand::Run(CliContext& context) {
     if (!comments_) text += '\n';
     text += WriteSettingsFile(decoded.settings, comments_, notes);
 
-    if (outputPath_.empty()) {
+    if (outputPath_.empty() || IsStandardOutput(outputPath_)) {
         context.out << text;
     } else {
-        if (auto failure = context.files.ReplaceFile(outputPath_, text)) {
-            ReportError(context, "cannot write " + outputPath_ + ": " + *failure + ".");
+        const FileAccess::WriteResult written = context.files.ReplaceFile(outputPath_, text);
+        if (written.failure) {
+            ReportError(context, "cannot write " + outputPath_ + ": " + *written.failure + ".");
             return kExitFile;
         }
-        context.out << "Settings saved as " << outputPath_ << ".\n";
+        context.out << "Settings saved as " << outputPath_ << "."
+                    << (written.note.empty() ? "" : " " + written.note) << '\n';
     }
     if (!noted.empty())
         ReportError(context, "note: " + std::to_string(noted.size()) +

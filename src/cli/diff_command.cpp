@@ -33,7 +33,7 @@ bool StoredInImage(const SettingsField& field) {
 // the tracker would see them. The image is blank so beacon texts end where
 // they end.
 TrackerSettings AsStored(const TrackerSettings& settings) {
-    const HexImage blank = ImageFromWords(WordTable{}, 0);
+    const HexImage blank = ImageFromWords(WordTable{}, std::nullopt);
     return DecodeSettingsBlock(BuildPatchedImage(blank, settings)).settings;
 }
 
@@ -65,7 +65,9 @@ namespace {
 // Reads one side: an image (decoded) or a settings file. Returns an exit
 // code when it cannot be read, after reporting why.
 std::optional<int> ReadSide(CliContext& context, Side& side) {
-    auto read = context.files.ReadFile(side.path, kMaxInputFileBytes);
+    // A settings file is read whole; of an image only the first 5801
+    // bytes count.
+    auto read = context.files.ReadFile(side.path, kMaxSettingsFileBytes + 1);
     if (!read.ok) {
         ReportError(context, "cannot read " + side.path + ": " + read.reason + ".");
         return kExitFile;
@@ -81,6 +83,10 @@ std::optional<int> ReadSide(CliContext& context, Side& side) {
         side.settings = decoded.settings;
         side.notes = std::move(decoded.notes);
         return std::nullopt;
+    }
+    if (read.bytes.size() > kMaxSettingsFileBytes) {
+        ReportError(context, SettingsFileTooLarge(side.path));
+        return kExitUsage;
     }
     SettingsLoadResult loaded = LoadSettings(read.bytes, side.path, {});
     if (!loaded.settings) {

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/output_files.h"
 #include "image/hex_export.h"
 
 namespace trovik::cli {
@@ -13,7 +14,7 @@ CLI::App* ExportCommand::Register(CLI::App& app) {
         "export", "Write the template patched with the settings to OUTPUT.HEX (\"Create Hex File\")");
     settings_.AddTo(*command);
     outputPath_ = kOutputFileName;
-    command->add_option("--output", outputPath_, "Where to write the hex file")
+    command->add_option("--output", outputPath_, "Where to write the hex file; - for standard output")
         ->type_name("PATH")
         ->capture_default_str();
     return command;
@@ -22,13 +23,13 @@ CLI::App* ExportCommand::Register(CLI::App& app) {
 int ExportCommand::Run(CliContext& context) {
     const auto settings = settings_.Load(context);
     if (!settings) return kExitUsage;
-    const ExportResult result =
-        ExportHexFile(context.files, *settings, settings_.templatePath, outputPath_);
+    OutputFiles files(context.files, context.out);
+    const ExportResult result = ExportHexFile(files, *settings, settings_.templatePath, outputPath_);
     if (result.status != ExportStatus::Saved) {
         ReportError(context, result.message);
         return kExitFile;
     }
-    context.out << result.message << '\n';
+    if (!IsStandardOutput(outputPath_)) context.out << result.message << '\n';
     return kExitOk;
 }
 

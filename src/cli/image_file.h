@@ -14,8 +14,5 @@ namespace trovik::cli {
 // or a settings file, told apart by their content.
 bool LooksLikeImage(std::string_view bytes);
 
-// The largest file the commands read whole: settings files are small, and
-// an image's first 5801 bytes are all that count.
-inline constexpr std::size_t kMaxInputFileBytes = 1 << 20;
 
 }  // namespace trovik::cli

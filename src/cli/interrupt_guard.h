@@ -4,9 +4,11 @@
 
 namespace trovik::cli {
 
-// Ctrl-C asks the command to stop instead of ending the process, for as
-// long as this object lives: the command then leaves program mode and
-// leaves the lines safe itself.
+// Ctrl-C, and the signals that end a program from outside (SIGTERM, SIGHUP
+// when the terminal goes, SIGQUIT), ask the command to stop instead of
+// ending the process, for as long as this object lives: the command then
+// leaves program mode, leaves the lines safe and writes its trace itself,
+// and exits with 128 + the signal's number.
 class InterruptGuard {
 public:
     InterruptGuard();
@@ -14,12 +16,12 @@ public:
     InterruptGuard(const InterruptGuard&) = delete;
     InterruptGuard& operator=(const InterruptGuard&) = delete;
     static bool Interrupted();
-
-private:
-    void (*previous_)(int);
+    // The exit code for the signal that arrived: 130 for Ctrl-C, 143 for
+    // SIGTERM, 129 for SIGHUP, 131 for SIGQUIT.
+    static int ExitCode();
 };
 
-// Whether the user asked to stop: Ctrl-C, or a test's own request.
+// Whether the user asked to stop: a signal, or a test's own request.
 std::function<bool()> StopCheck(const std::function<bool()>& extra);
 
 }  // namespace trovik::cli

@@ -19,10 +19,13 @@ PortFactory& PortSession::Ports() { return tracePath_.empty() ? *ports_ : tracin
 
 Sleeper& PortSession::Timing() { return tracePath_.empty() ? *sleeper_ : tracingSleeper_; }
 
+bool PortSession::CheckTrace() { return Finish(); }
+
 bool PortSession::Finish() {
     if (tracePath_.empty()) return true;
-    if (auto failure = context_.files.ReplaceFile(tracePath_, traceText_.str())) {
-        ReportError(context_, "the line trace could not be written to " + tracePath_ + ": " + *failure + ".");
+    const FileAccess::WriteResult written = context_.files.ReplaceFile(tracePath_, traceText_.str());
+    if (written.failure) {
+        ReportError(context_, "the line trace could not be written to " + tracePath_ + ": " + *written.failure + ".");
         return false;
     }
     return true;

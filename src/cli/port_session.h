@@ -31,6 +31,9 @@ public:
     // True when the port's sleeps are real ones (a real port, or
     // sim:realtime); only such runs are worth a raised priority.
     bool SleepsForReal() const { return sleeper_ == &systemSleeper_; }
+    // Before the port is opened: whether the trace can be written (it is
+    // written with its first line); reports and returns false when not.
+    bool CheckTrace();
     // Writes the trace when one was asked for; reports and returns false
     // when it could not be written.
     bool Finish();

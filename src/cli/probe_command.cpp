@@ -26,12 +26,6 @@ std::string Millis(std::chrono::nanoseconds time) {
     return text;
 }
 
-class Silent : public ProgrammingObserver {
-public:
-    void OnProgress(std::size_t, std::size_t) override {}
-    void OnVerifyFailed(const ProgrammingOutcome&) override {}
-};
-
 // What a whole programming run does on the port: the real run, on a
 // simulated chip, counted. First on a blank chip (every word programmed),
 // then again on the same chip, which then holds the image (none).
@@ -40,12 +34,12 @@ std::array<OperationCounts, 2> CountProgrammingRuns(FileAccess& files) {
     for (std::size_t n = 0; n < words.program.size(); ++n)
         words.program[n] = static_cast<std::uint16_t>((n * 0x9E37u + 0x1234u) & kWordMask);
     SimPortFactory sim(files);
-    Silent observer;
+    SessionObserver quiet;
     std::array<OperationCounts, 2> counts{};
     for (auto& c : counts) {
         CountingPortFactory ports(sim, c);
         CountingSleeper sleeper(sim.Clock(), c);
-        RunProgramming(words, "sim", ports, sleeper, observer);
+        RunProgramming(words, "sim", ports, sleeper, quiet);
     }
     return counts;
 }
@@ -80,7 +74,7 @@ int ProbeCommand::Run(CliContext& context) {
     if (!outcome.portSettings.empty()) context.out << "Port " << port << ": " << outcome.portSettings << "\n";
     switch (outcome.end) {
         case SessionEnd::PortError: ReportError(context, outcome.message); return kExitFile;
-        case SessionEnd::Interrupted: ReportError(context, outcome.message); return kExitInterrupted;
+        case SessionEnd::Interrupted: ReportError(context, outcome.message); return InterruptGuard::ExitCode();
         case SessionEnd::Completed: break;
     }
     context.out << "DTR and RTS can be raised and lowered, CTS read, and the break switched on and off.\n";

@@ -4,27 +4,35 @@
 #include <string>
 
 #include "cli/cli_command.h"
+#include "cli/image_source.h"
 #include "cli/port_options.h"
-#include "cli/settings_file.h"
+#include "cli/port_session.h"
 
 namespace trovik::cli {
 
 // trovik-cli program: "Program PIC" from the terminal, on a real port or a
-// simulated chip, with an optional line trace. Ctrl-C stops the run after
-// the operation under way and leaves the lines safe.
+// simulated chip, with an optional line trace. What the chip held is saved
+// as a backup first; --image programs an image as it is, which restores a
+// backup. A signal stops the run after the operation under way and leaves
+// the lines safe.
 class ProgramCommand : public Command {
 public:
     // `stopRequested`, when given, is asked between operations besides
-    // Ctrl-C; tests stop a run with it.
-    explicit ProgramCommand(std::function<bool()> stopRequested = {}) : stopRequested_(std::move(stopRequested)) {}
+    // the signals; tests stop a run with it. `ports` replaces the machine's
+    // ports and sleeps (tests).
+    explicit ProgramCommand(std::function<bool()> stopRequested = {}, PortOverride ports = {})
+        : stopRequested_(std::move(stopRequested)), override_(ports) {}
 
     CLI::App* Register(CLI::App& app) override;
     int Run(CliContext& context) override;
 
 private:
-    SettingsOptions settings_;
+    ImageSourceOptions source_;
     PortOptions ports_;
+    std::string backupPath_;
+    bool noBackup_ = false;
     std::function<bool()> stopRequested_;
+    PortOverride override_;
 };
 
 }  // namespace trovik::cli

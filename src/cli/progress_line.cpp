@@ -37,9 +37,4 @@ void TerminalProgress::OnProgress(std::size_t done, std::size_t written) {
     line_.Show(done, kProgramWordCount, countsWrites_ ? ", " + std::to_string(written) + " programmed" : "");
 }
 
-void TerminalProgress::OnVerifyFailed(const ProgrammingOutcome& outcome) {
-    line_.End();
-    context_.out << kVerifyFailedMessage << '\n' << DescribeVerifyFailure(outcome) << '\n' << std::flush;
-}
-
 }  // namespace trovik::cli

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/cli_command.h"
-#include "programmer/programming_run.h"
+#include "programmer/program_mode_session.h"
 
 namespace trovik::cli {
 
@@ -30,15 +30,13 @@ private:
 };
 
 // What a command shows of a session with the chip: the progress line, the
-// words programmed when it writes, "Verify Failed" on standard output the
-// moment it happens, and the stop requests.
-class TerminalProgress : public ProgrammingObserver {
+// words programmed when it writes, and the stop requests.
+class TerminalProgress : public SessionObserver {
 public:
     TerminalProgress(CliContext& context, std::function<bool()> stop, bool countsWrites)
         : context_(context), line_(context), stop_(std::move(stop)), countsWrites_(countsWrites) {}
 
     void OnProgress(std::size_t done, std::size_t written) override;
-    void OnVerifyFailed(const ProgrammingOutcome& outcome) override;
     bool StopRequested() override { return stop_(); }
     void End() { line_.End(); }
 

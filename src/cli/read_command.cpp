@@ -5,6 +5,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/interrupt_guard.h"
+#include "cli/output_files.h"
 #include "cli/whole_chip_read.h"
 #include "image/image_words.h"
 #include "programmer/chip_reader.h"
@@ -15,7 +17,7 @@ CLI::App* ReadCommand::Register(CLI::App& app) {
         "read", "Read what the chip holds into an image file, writing nothing to the chip");
     ports_.AddTo(*command, PortOptions::PortNeeded::Required);
     outputPath_ = kReadFileName;
-    command->add_option("--output", outputPath_, "Where to write the image")->type_name("FILE")->capture_default_str();
+    command->add_option("--output", outputPath_, "Where to write the image; - for standard output")->type_name("FILE")->capture_default_str();
     command->footer(
         "Reads program words 0 to 1023, the device ID and the configuration word, and\n"
         "writes an Intel HEX image in the template's geometry: a backup, something to\n"
@@ -34,7 +36,7 @@ int ReadCommand::Run(CliContext& context) {
 
     switch (outcome.end) {
         case SessionEnd::PortError: ReportError(context, outcome.message); return kExitFile;
-        case SessionEnd::Interrupted: ReportError(context, outcome.message + " Nothing was saved."); return kExitInterrupted;
+        case SessionEnd::Interrupted: ReportError(context, outcome.message + " Nothing was saved."); return InterruptGuard::ExitCode();
         case SessionEnd::Completed: break;
     }
     if (const ChipPresence presence = JudgePresence(outcome.contents); presence != ChipPresence::Answers) {
@@ -42,14 +44,21 @@ int ReadCommand::Run(CliContext& context) {
         return kExitVerify;
     }
     const HexImage image = ImageFromWords(outcome.contents.words, outcome.contents.configurationWord);
-    if (auto failure = context.files.ReplaceFile(outputPath_, image.View())) {
-        ReportError(context, "The image could not be saved as " + outputPath_ + ": " + *failure + ". Any earlier " +
-                                 outputPath_ + " is unchanged.");
+    OutputFiles files(context.files, context.out);
+    const FileAccess::WriteResult written = files.ReplaceFile(outputPath_, image.View());
+    if (written.failure) {
+        ReportError(context, "The image could not be saved as " + outputPath_ + ": " + *written.failure + "." +
+                                 (written.earlierIntact ? " Any earlier " + outputPath_ + " is unchanged." : ""));
         return kExitFile;
     }
-    context.out << "Read " << kProgramWordCount << " words and the configuration word "
-                << HexWord(outcome.contents.configurationWord) << " (device ID " << HexWord(outcome.contents.deviceId)
-                << ") from " << port << "; image saved as " << outputPath_ << ".\n";
+    // With the image on standard output, the summary goes with the messages.
+    const bool toStandardOutput = IsStandardOutput(outputPath_);
+    (toStandardOutput ? context.err : context.out)
+        << "Read " << kProgramWordCount << " words and the configuration word "
+        << HexWord(outcome.contents.configurationWord) << " (device ID " << HexWord(outcome.contents.deviceId)
+        << ") from " << port << "; image "
+        << (toStandardOutput ? "written to standard output" : "saved as " + outputPath_) << "."
+        << (written.note.empty() ? "" : " " + written.note) << '\n';
     return traced ? kExitOk : kExitFile;
 }
 

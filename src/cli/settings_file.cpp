@@ -285,12 +285,21 @@ void SettingsOptions::AddTo(CLI::App& command, bool withTemplate) {
     }
 }
 
+std::string SettingsFileTooLarge(const std::string& path) {
+    return "the settings file " + path + " is larger than 1 MiB (" + std::to_string(kMaxSettingsFileBytes) +
+           " bytes), the most a settings file may hold; is it the right file?";
+}
+
 std::optional<TrackerSettings> SettingsOptions::Load(CliContext& context) const {
     std::string text;
     if (!settingsFile.empty()) {
-        auto read = context.files.ReadFile(settingsFile, 1 << 20);
+        auto read = context.files.ReadFile(settingsFile, kMaxSettingsFileBytes + 1);
         if (!read.ok) {
             ReportError(context, "cannot read the settings file " + settingsFile + ": " + read.reason);
+            return std::nullopt;
+        }
+        if (read.bytes.size() > kMaxSettingsFileBytes) {
+            ReportError(context, SettingsFileTooLarge(settingsFile));
             return std::nullopt;
         }
         text = std::move(read.bytes);

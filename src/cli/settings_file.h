@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,12 @@ namespace CLI { class App; }
 namespace trovik::cli {
 
 struct CliContext;
+
+// A settings file is a few kilobytes; a longer one than this is refused
+// whole rather than read in part.
+inline constexpr std::size_t kMaxSettingsFileBytes = 1 << 20;
+// The message for a file longer than that, naming it and the limit.
+std::string SettingsFileTooLarge(const std::string& path);
 
 struct SettingsLoadResult {
     std::optional<TrackerSettings> settings;

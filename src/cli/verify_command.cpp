@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/interrupt_guard.h"
 #include "cli/whole_chip_read.h"
 #include "image/settings_decode.h"
 #include "image/hex_export.h"
@@ -39,7 +40,7 @@ std::string WhatTheWordHolds(const WordDifference& d, const SettingsField** sett
 CLI::App* VerifyCommand::Register(CLI::App& app) {
     CLI::App* command = app.add_subcommand(
         "verify", "Compare the chip with the image 'program' would write, writing nothing to the chip");
-    settings_.AddTo(*command);
+    source_.AddTo(*command, "Compare the chip with this image as it is instead, with its own configuration word");
     ports_.AddTo(*command, PortOptions::PortNeeded::OrComPortIndex);
     command->footer(
         "Builds the image exactly as 'program' does and reads every program word and the\n"
@@ -52,23 +53,19 @@ CLI::App* VerifyCommand::Register(CLI::App& app) {
 }
 
 int VerifyCommand::Run(CliContext& context) {
-    const auto settings = settings_.Load(context);
-    if (!settings) return kExitUsage;
-    const std::string portName = ports_.Chosen(context, settings->comPortIndex);
+    int code = kExitOk;
+    const auto loaded = source_.Load(context, "Nothing was read.", code);
+    if (!loaded) return code;
+    const std::string portName = ports_.Chosen(context, loaded->settings.comPortIndex);
     if (portName.empty()) return kExitUsage;
-    const HexImageRead built = BuildImageFromTemplate(context.files, *settings, settings_.templatePath);
-    if (!built.image) {
-        ReportError(context, built.error + " Nothing was read.");
-        return kExitFile;
-    }
-    const ChipWords expected{BuildWordTable(*built.image), kConfigurationWord};
+    const ChipWords& expected = loaded->words;
 
     const WholeChipRead read = ReadWholeChip(context, portName, ports_.tracePath, "verify", override_, stopRequested_);
     const ChipReadOutcome& outcome = read.outcome;
     const bool traced = read.traced;
     switch (outcome.end) {
         case SessionEnd::PortError: ReportError(context, outcome.message); return kExitFile;
-        case SessionEnd::Interrupted: ReportError(context, outcome.message); return kExitInterrupted;
+        case SessionEnd::Interrupted: ReportError(context, outcome.message); return InterruptGuard::ExitCode();
         case SessionEnd::Completed: break;
     }
 

@@ -6,7 +6,7 @@
 #include "cli/cli_command.h"
 #include "cli/port_options.h"
 #include "cli/port_session.h"
-#include "cli/settings_file.h"
+#include "cli/image_source.h"
 
 namespace trovik::cli {
 
@@ -23,7 +23,7 @@ public:
     int Run(CliContext& context) override;
 
 private:
-    SettingsOptions settings_;
+    ImageSourceOptions source_;
     PortOptions ports_;
     std::function<bool()> stopRequested_;
     PortOverride override_;

@@ -1,8 +1,10 @@
 #pragma once
 
-// Long work beside a modal progress box: the work runs on a thread of its
-// own, the box shows how far it has come and offers to stop it, and the
-// windows behind it take no input until the work has ended.
+// Long work beside a progress box: the work runs on a thread of its own,
+// the box shows how far it has come and offers to stop it, and the window
+// behind it takes no input until the work has ended. Closing that window,
+// or a signal that ends the program, asks the work to stop; the window
+// closes, or the program ends, once the work has.
 
 #include <functional>
 #include <string>
@@ -17,12 +19,15 @@ public:
     virtual void SetProgress(int value, const std::string& text) = 0;
     // The user asked to stop (the Stop button, Escape or the close box).
     virtual bool StopRequested() const = 0;
-    // Runs fn on the windows' thread and waits for it: for a message box in
-    // the middle of the work.
-    virtual void RunOnWindowThread(const std::function<void()>& fn) = 0;
 };
 
 // Returns when `work` has returned. An exception from the work comes out
-// here, on the caller's thread. Texts are UTF-8.
+// here, on the caller's thread. Texts are UTF-8. The box belongs to
+// `pOwner`, or to the main window.
+class CWnd;
 void AfxRunWithProgress(const std::string& caption, const std::string& firstLine, int maximum,
-                        const std::function<void(CProgressSink&)>& work);
+                        const std::function<void(CProgressSink&)>& work, CWnd* pOwner = nullptr);
+
+// Asks the work under way, if any, to stop, as its Stop button does. False
+// when no work is under way.
+bool AfxStopRunningWork();

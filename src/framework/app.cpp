@@ -8,9 +8,19 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <map>
 
+#ifndef Q_OS_WIN
+#include <QSocketNotifier>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include "framework/afxprogress.h"
 #include "framework/afxwin.h"
+#include "framework/app_state.h"
 #include "framework/dialog_window.h"
 #include "framework/icons.h"
 #include "resources/resource_data.h"
@@ -22,6 +32,44 @@ AfxMessageBoxHook messageBoxHook;
 
 // The conventional number of the program's own icon.
 constexpr UINT kMainIconId = 128;
+
+// The signal that asked the program to end, 0 for none.
+int endingSignal = 0;
+
+void EndNowIfIdle() {
+    if (endingSignal == 0 || AfxStopRunningWork()) return;
+    // Every event loop ends, the modal ones of the dialogs and message
+    // boxes too; none starts again.
+    QCoreApplication::exit(128 + endingSignal);
+}
+
+#ifndef Q_OS_WIN
+// Signals reach the windows' thread through a pipe, since a handler may do
+// next to nothing itself.
+int signalPipe[2] = {-1, -1};
+
+void OnEndSignal(int signal) {
+    const unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t ignored = ::write(signalPipe[1], &number, 1);
+}
+
+void WatchSignals(QObject* parent) {
+    if (::pipe(signalPipe) != 0) return;
+    for (int fd : signalPipe) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, parent);
+    QObject::connect(notifier, &QSocketNotifier::activated, parent, [] {
+        unsigned char number = 0;
+        if (::read(signalPipe[0], &number, 1) == 1 && endingSignal == 0) endingSignal = number;
+        EndNowIfIdle();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) ::sigaction(signal, &action, nullptr);
+}
+#endif
 
 // The window a new modal box belongs to: the one in front, else the main one.
 QWidget* OwnerForModalBox() {
@@ -95,6 +143,11 @@ std::string AfxLoadString(UINT nID) {
 
 int AfxMessageBox(const std::string& text, UINT nType, UINT) {
     if (messageBoxHook) return messageBoxHook(text, nType);
+    if (endingSignal != 0) {
+        // Nobody is left to press OK.
+        std::fprintf(stderr, "%s: %s\n", AfxGetAppName().c_str(), text.c_str());
+        return IDOK;
+    }
     // The program gives no icon of its own to any box; every box gets the
     // exclamation mark.
     QMessageBox box(QMessageBox::Warning, afx::QStringFromUtf8(AfxGetAppName()), afx::QStringFromUtf8(text),
@@ -125,8 +178,24 @@ int AfxWinMain(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
     if (HICON icon = app->LoadIcon(kMainIconId)) QApplication::setWindowIcon(afx::IconToQIcon(icon));
 
+    afx::WatchEndSignals(&application);
     int code = 0;
     if (app->InitInstance() && app->m_pMainWnd != nullptr) code = QApplication::exec();
     const int exitCode = app->ExitInstance();
+    if (endingSignal != 0) return 128 + endingSignal;
     return exitCode != 0 ? exitCode : code;
 }
+
+namespace afx {
+
+bool EndingBySignal() { return endingSignal != 0; }
+
+void WatchEndSignals([[maybe_unused]] QObject* parent) {
+#ifndef Q_OS_WIN
+    WatchSignals(parent);
+#endif
+}
+
+void WorkEnded() { EndNowIfIdle(); }
+
+}  // namespace afx

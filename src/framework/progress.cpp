@@ -1,4 +1,4 @@
-// Work on its own thread beside a modal progress box.
+// Work on its own thread beside a progress box.
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 #include <atomic>
 #include <exception>
@@ -16,6 +15,7 @@
 
 #include "framework/afxprogress.h"
 #include "framework/afxwin.h"
+#include "framework/app_state.h"
 #include "framework/dialog_window.h"
 
 namespace {
@@ -26,7 +26,6 @@ public:
         : QDialog(owner) {
         setWindowTitle(afx::QStringFromUtf8(caption));
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-        setWindowModality(Qt::ApplicationModal);
         auto* layout = new QVBoxLayout(this);
         m_line = new QLabel(afx::QStringFromUtf8(firstLine), this);
         m_line->setObjectName(QStringLiteral("progressText"));
@@ -57,12 +56,13 @@ public:
 
     bool StopRequested() const override { return m_stopRequested.load(); }
 
-    void RunOnWindowThread(const std::function<void()>& fn) override {
-        if (QThread::currentThread() == thread()) fn();
-        else QMetaObject::invokeMethod(this, fn, Qt::BlockingQueuedConnection);
-    }
-
     void reject() override { RequestStop(); }
+
+    void RequestStop() {
+        if (m_stopRequested.exchange(true)) return;
+        m_stop->setEnabled(false);
+        m_line->setText(QStringLiteral("Stopping..."));
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -72,31 +72,34 @@ protected:
     }
 
 private:
-    void RequestStop() {
-        if (m_stopRequested.exchange(true)) return;
-        m_stop->setEnabled(false);
-        m_line->setText(QStringLiteral("Stopping..."));
-    }
-
     QLabel* m_line;
     QProgressBar* m_bar;
     QPushButton* m_stop;
     std::atomic<bool> m_stopRequested{false};
 };
 
+ProgressBox* runningBox = nullptr;
+
 }  // namespace
 
 void AfxRunWithProgress(const std::string& caption, const std::string& firstLine, int maximum,
-                        const std::function<void(CProgressSink&)>& work) {
-    QWidget* owner = QApplication::activeModalWidget();
+                        const std::function<void(CProgressSink&)>& work, CWnd* pOwner) {
+    QWidget* owner = pOwner != nullptr ? pOwner->m_hWnd : QApplication::activeModalWidget();
     if (owner == nullptr && AfxGetMainWnd() != nullptr) owner = AfxGetMainWnd()->m_hWnd;
     QPointer<QWidget> previous = QApplication::activeWindow();
     if (previous == nullptr) previous = owner;
+    // Not modal: a modal box would keep the window behind it from hearing
+    // that the user closes it. That window takes no input meanwhile.
+    QPointer<QWidget> disabled = owner != nullptr ? owner->window() : nullptr;
+    if (disabled != nullptr) disabled->setEnabled(false);
     ProgressBox box(caption, firstLine, maximum, owner);
     QEventLoop loop;
     std::exception_ptr failure;
 
+    runningBox = &box;
+    if (afx::EndingBySignal()) box.RequestStop();
     box.show();
+    box.activateWindow();
     std::thread worker([&] {
         try {
             work(box);
@@ -105,9 +108,20 @@ void AfxRunWithProgress(const std::string& caption, const std::string& firstLine
         }
         QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
-    loop.exec();
+    // A loop of its own, even when the program is ending: the work must end
+    // before anything else does.
+    loop.exec(QEventLoop::AllEvents);
     worker.join();
+    runningBox = nullptr;
     box.hide();
+    if (disabled != nullptr) disabled->setEnabled(true);
     afx::ReactivateAfterModal(previous);
+    afx::WorkEnded();
     if (failure) std::rethrow_exception(failure);
+}
+
+bool AfxStopRunningWork() {
+    if (runningBox == nullptr) return false;
+    runningBox->RequestStop();
+    return true;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "settings/settings_fields.h"
+
 namespace trovik {
 namespace {
 
@@ -236,9 +238,10 @@ PathReading ReadPath(const WorkingAddresses& stored, const WorkingAddresses& bef
     if (stationIsLast) readings.push_back({});
     else readings = PathReadings(stored);
     // The first reading that gives the stored addresses back, preferring
-    // one that fits and needs no placeholder.
+    // one that the settings take as it is.
     for (PathReading& r : readings)
-        if (r.problems.empty() && r.path.size() <= limit && PathGives(r.path, before, stored)) {
+        if (r.problems.empty() && r.path.size() <= limit && PathElementsAreAddresses(r.path) &&
+            PathGives(r.path, before, stored)) {
             r.givesBack = true;
             return r;
         }

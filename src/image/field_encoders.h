@@ -92,8 +92,8 @@ struct PathReading {
 };
 // Reads the addresses a profile's path left, given what the profile before
 // left (`before`) and whether the station's SSID octet said it was the last
-// address. The best reading comes first: one that gives the addresses back
-// and fits `limit` characters, needing no placeholder.
+// address. The best reading gives the addresses back, fits `limit`
+// characters, needs no placeholder and has only elements the settings take.
 PathReading ReadPath(const WorkingAddresses& stored, const WorkingAddresses& before, bool stationIsLast,
                      std::size_t limit);
 

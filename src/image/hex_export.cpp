@@ -16,11 +16,13 @@ ExportResult ExportHexFile(FileAccess& files, const TrackerSettings& settings,
     HexImageRead built = BuildImageFromTemplate(files, settings, templatePath);
     if (!built.image)
         return {ExportStatus::TemplateProblem, built.error + " Nothing was written."};
-    if (auto failure = files.ReplaceFile(outputPath, built.image->View()))
+    const FileAccess::WriteResult written = files.ReplaceFile(outputPath, built.image->View());
+    if (written.failure)
         return {ExportStatus::OutputProblem,
-                "The hex file " + outputPath + " could not be saved: " + *failure +
-                    ". Any earlier " + outputPath + " is unchanged."};
-    return {ExportStatus::Saved, "Hex file saved as " + outputPath + "."};
+                "The hex file " + outputPath + " could not be saved: " + *written.failure + "." +
+                    (written.earlierIntact ? " Any earlier " + outputPath + " is unchanged." : "")};
+    return {ExportStatus::Saved,
+            "Hex file saved as " + outputPath + "." + (written.note.empty() ? "" : " " + written.note)};
 }
 
 }  // namespace trovik

@@ -24,6 +24,7 @@ struct ExportResult {
 
 // "Create Hex File": the patched template, all 5801 bytes, replaces the
 // output file in one step, so a failure leaves any earlier file as it was.
+// Where the file could only be written in place, the message says so.
 ExportResult ExportHexFile(FileAccess& files, const TrackerSettings& settings,
                            const std::string& templatePath = kTemplateFileName,
                            const std::string& outputPath = kOutputFileName);

@@ -75,6 +75,23 @@ std::optional<std::string> RecordProblem(std::string_view text, std::size_t reco
     return "the record's checksum is " + HexDigits(stored, 2) + " but should be " + HexDigits(expected, 2);
 }
 
+// True when the first line ends with a bare LF: a file whose CR LF line
+// ends were converted on the way (a Unix checkout, an editor, a download).
+bool FirstLineEndsWithLf(std::string_view text) {
+    const auto lf = text.substr(0, kRecordLength).find('\n');
+    return lf != std::string_view::npos && (lf == 0 || text[lf - 1] != '\r');
+}
+
+std::optional<std::string> FindGeometryProblem(std::string_view text) {
+    if (text.size() < kTemplateImageSize)
+        return "it holds " + std::to_string(text.size()) + " bytes, but a template holds " +
+               std::to_string(kTemplateImageSize);
+    for (std::size_t r = 0; r < kRecordCount; ++r)
+        if (auto problem = RecordProblem(text, r))
+            return "line " + std::to_string(r + 1) + ": " + *problem;
+    return std::nullopt;
+}
+
 }  // namespace
 
 void RecomputeRecordChecksums(HexImage& image) {
@@ -89,13 +106,13 @@ void RecomputeRecordChecksums(HexImage& image) {
 }
 
 std::optional<std::string> FindTemplateProblem(std::string_view text) {
-    if (text.size() < kTemplateImageSize)
-        return "it holds " + std::to_string(text.size()) + " bytes, but a template holds " +
-               std::to_string(kTemplateImageSize);
-    for (std::size_t r = 0; r < kRecordCount; ++r)
-        if (auto problem = RecordProblem(text, r))
-            return "line " + std::to_string(r + 1) + ": " + *problem;
-    return std::nullopt;
+    auto problem = FindGeometryProblem(text);
+    // Named for what it is, rather than the byte count or line length it
+    // throws off.
+    if (problem && FirstLineEndsWithLf(text))
+        return std::string("its lines end with LF where CR LF is needed (convert the file, "
+                           "e.g. with unix2dos or sed -i 's/$/\\r/')");
+    return problem;
 }
 
 HexImageRead HexImageFromText(std::string_view text, const std::string& name, ImageRole role) {

@@ -54,7 +54,7 @@ std::optional<std::uint16_t> ImageConfigurationWord(const HexImage& image) {
     return static_cast<std::uint16_t>(HexByteAt(record, 9) | (HexByteAt(record, 11) << 8));
 }
 
-HexImage ImageFromWords(const WordTable& words, std::uint16_t configurationWord) {
+HexImage ImageFromWords(const WordTable& words, std::optional<std::uint16_t> configurationWord) {
     std::string text;
     text.reserve(kTemplateImageSize);
     for (std::size_t r = 0; r < kRecordCount; ++r) {
@@ -66,9 +66,11 @@ HexImage ImageFromWords(const WordTable& words, std::uint16_t configurationWord)
         }
         text += Record(static_cast<unsigned>(r * 2 * kWordsPerRecord), 0, bytes, sizeof bytes);
     }
-    const std::uint8_t configuration[] = {static_cast<std::uint8_t>(configurationWord & 0xFF),
-                                          static_cast<std::uint8_t>(configurationWord >> 8)};
-    text += Record(2u * kConfigurationWordAddress, 0, configuration, 2);
+    if (configurationWord) {
+        const std::uint8_t configuration[] = {static_cast<std::uint8_t>(*configurationWord & 0xFF),
+                                              static_cast<std::uint8_t>(*configurationWord >> 8)};
+        text += Record(2u * kConfigurationWordAddress, 0, configuration, 2);
+    }
     text += Record(0, 1, nullptr, 0);
     // Blank lines fill the rest, as in the sample template.
     while (text.size() + 2 < kTemplateImageSize) text += "\r\n";

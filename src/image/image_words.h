@@ -23,8 +23,9 @@ WordTable BuildWordTable(const HexImage& image);
 std::optional<std::uint16_t> ImageConfigurationWord(const HexImage& image);
 
 // An image in the template's geometry holding the given words: 128 data
-// records of 16 bytes, the configuration word's record, the end-of-file
-// record and line ends, 5801 characters of valid Intel HEX.
-HexImage ImageFromWords(const WordTable& words, std::uint16_t configurationWord);
+// records of 16 bytes, the configuration word's record (left out when
+// there is none to give), the end-of-file record and line ends, 5801
+// characters of valid Intel HEX.
+HexImage ImageFromWords(const WordTable& words, std::optional<std::uint16_t> configurationWord);
 
 }  // namespace trovik

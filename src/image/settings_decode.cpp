@@ -158,6 +158,9 @@ private:
         if (reading.path.size() > limit)
             Note(e, "The path is longer than the " + std::to_string(limit) +
                         " characters a settings file accepts: export refuses it until it is shortened.");
+        else if (!PathElementsAreAddresses(reading.path))
+            Note(e, "The path has an element that is not a name of up to 6 characters with an SSID from 0 to 15: "
+                    "export refuses it until it is changed.");
         if (UpperCaseLatin1(reading.path) != reading.path)
             Note(e, "The image holds small letters, which a settings file's path turns into capitals.");
         if (reading.shortSsids && reading.givesBack)

@@ -24,4 +24,19 @@ struct ChipWords {
     std::uint16_t configuration = kConfigurationWord;
 };
 
+// What a chip holds, as far as the commands that only read look at it.
+struct ChipContents {
+    WordTable words{};
+    std::uint16_t deviceId = 0;           // the word at 0x2006
+    std::uint16_t configurationWord = 0;  // the word at 0x2007
+};
+
+// What a chip held before a programming run wrote it, as far as the run
+// read it.
+struct ChipBefore {
+    ChipContents contents;
+    std::size_t wordsKnown = 0;       // program words 0 to wordsKnown - 1 are known
+    bool configurationKnown = false;  // so are the device ID and the configuration word
+};
+
 }  // namespace trovik

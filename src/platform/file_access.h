@@ -7,11 +7,19 @@ namespace trovik {
 // The machine's own files.
 class SystemFileAccess : public FileAccess {
 public:
+    // Refuses what is not a regular file without opening a device or
+    // waiting on a pipe.
     ReadResult ReadFile(const std::string& path, std::size_t maxBytes) override;
-    // Writes a temporary file beside the target, flushes it to disk and
-    // renames it over the target. A read-only target (judged by its
-    // permission bits, so even root respects it) is never replaced.
-    std::optional<std::string> ReplaceFile(const std::string& path, std::string_view bytes) override;
+    // A regular file: writes a temporary file beside it (links followed, so
+    // beside the link's target), flushes it to disk and renames it over the
+    // file. Where the temporary file cannot be made or renamed (a folder the
+    // user cannot write, a file mounted on its own), writes in place and
+    // says so in the note. A device or a named pipe is written into, never
+    // replaced. A read-only file (judged by its permission bits, so even
+    // root respects it) is never written.
+    WriteResult ReplaceFile(const std::string& path, std::string_view bytes) override;
+    bool Exists(const std::string& path) override;
+    std::optional<std::string> CheckNewFile(const std::string& path) override;
 };
 
 }  // namespace trovik

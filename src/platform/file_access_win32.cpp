@@ -72,4 +72,21 @@ std::optional<std::string> SystemFileAccess::ReplaceFile(const std::string& path
     return std::nullopt;
 }
 
+bool SystemFileAccess::Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::optional<std::string> SystemFileAccess::CheckNewFile(const std::string& path) {
+    if (Exists(path)) return "a file of that name exists";
+    // Windows says whether a folder takes new files only by trying: a file
+    // that is gone again when its handle closes.
+    const auto slash = path.find_last_of("\\/");
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    char probe[MAX_PATH];
+    if (GetTempFileNameA(folder.c_str(), "trv", 0, probe) == 0)
+        return "no file can be made in the folder " + folder + ": " + Reason(GetLastError());
+    DeleteFileA(probe);
+    return std::nullopt;
+}
+
 }  // namespace trovik

@@ -11,13 +11,6 @@
 
 namespace trovik {
 
-// What a chip holds, as far as the commands that only read look at it.
-struct ChipContents {
-    WordTable words{};
-    std::uint16_t deviceId = 0;           // the word at 0x2006
-    std::uint16_t configurationWord = 0;  // the word at 0x2007
-};
-
 ChipPresence JudgePresence(const ChipContents& contents);
 
 struct ChipReadOutcome : SessionResult {

@@ -83,6 +83,13 @@ bool ProgramModeSession::Enter() {
     return entered_;
 }
 
+bool ProgramModeSession::Reenter() {
+    phase_ = "while entering program mode again";
+    link_.LeaveProgrammingMode();
+    link_.EnterProgrammingMode();
+    return !link_.Failed();
+}
+
 bool ProgramModeSession::StopRequested() {
     if (!interrupted_ && observer_.StopRequested()) interrupted_ = true;
     return interrupted_;
@@ -96,6 +103,7 @@ bool ProgramModeSession::Next(std::string phase) {
 
 void ProgramModeSession::Progress(std::size_t done, std::size_t written) {
     wordsDone_ = done;
+    wordsWritten_ = written;
     observer_.OnProgress(done, written);
 }
 
@@ -128,7 +136,7 @@ SessionResult ProgramModeSession::Result() const {
                               " words";
         if (!entered_)
             result.message += "; the lines were left safe and nothing was written to the chip.";
-        else if (words.writes)
+        else if (words.writes && wordsWritten_ > 0)
             result.message +=
                 "; the chip was taken out of program mode and the port closed. The chip holds only part of the "
                 "image: program it again.";

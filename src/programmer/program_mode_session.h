@@ -23,7 +23,7 @@ public:
     virtual ~SessionObserver() = default;
     // After each program word: `done` of kProgramWordCount handled,
     // `written` of them programmed (always 0 for a session that only reads).
-    virtual void OnProgress(std::size_t done, std::size_t written) = 0;
+    virtual void OnProgress(std::size_t /*done*/, std::size_t /*written*/) {}
     // Polled between words; true stops the session safely.
     virtual bool StopRequested() { return false; }
 };
@@ -76,6 +76,9 @@ public:
     // Enters program mode: the chip's address is 0. False when the port
     // failed.
     bool Enter();
+    // Leaves program mode and enters it again, which takes the chip's
+    // address back to 0.
+    bool Reenter();
     // Before the next step of the body: false once the port has failed or a
     // stop has been asked for. `phase` names the step in a failure message
     // ("at word 12 (address 0x000c)").
@@ -109,6 +112,7 @@ private:
     bool interrupted_ = false;
     bool entered_ = false;
     std::size_t wordsDone_ = 0;
+    std::size_t wordsWritten_ = 0;
 };
 
 // What a session does, given the session it runs in.

@@ -103,6 +103,32 @@ std::string LengthMessage(int limit) {
 
 std::string IconCodeMessage() { return "Please enter the icon number as two hexadecimal digits."; }
 
+std::string PathElementMessage() {
+    return "Please enter each path element as a name of up to 6 characters, with an optional SSID from 0 to 15.";
+}
+
+bool PathElementsAreAddresses(std::string_view path) {
+    auto ssidIsValid = [](std::string_view ssid) {
+        if (ssid.empty() || ssid.size() > 2) return false;
+        for (char c : ssid)
+            if (c < '0' || c > '9') return false;
+        if (ssid.size() == 2) return ssid[0] == '1' && ssid[1] <= '5';
+        return true;
+    };
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = path.find(',', start);
+        const std::string_view element = path.substr(start, comma == std::string_view::npos ? path.npos : comma - start);
+        if (!element.empty()) {
+            const std::size_t dash = element.find('-');
+            const std::string_view name = element.substr(0, dash);
+            if (name.empty() || name.size() > 6) return false;
+            if (dash != std::string_view::npos && !ssidIsValid(element.substr(dash + 1))) return false;
+        }
+        if (comma == std::string_view::npos) return true;
+        start = comma + 1;
+    }
+}
+
 std::string FieldText(const TrackerSettings& settings, const SettingsField& field) {
     if (field.kind == FieldKind::Text) return *TextMember(settings, field);
     if (field.kind == FieldKind::Byte) return std::to_string(settings.profiles[field.profile].ssid);
@@ -143,6 +169,9 @@ std::optional<std::string> SetFieldFromText(TrackerSettings& settings, const Set
             if (field.id == FieldId::IconCode &&
                 (text.size() != 2 || !IsHexDigit(text[0]) || !IsHexDigit(text[1])))
                 return IconCodeMessage();
+            // Where an element would be cut, or its SSID read as another
+            // character, the tracker would get another path than typed.
+            if (field.id == FieldId::Path && !PathElementsAreAddresses(text)) return PathElementMessage();
             return std::nullopt;
         }
         case FieldKind::Flag:

@@ -87,6 +87,13 @@ std::string RangeMessage(int lowest, int highest);  // a number outside the acce
 std::string ByteMessage();                          // a byte box that holds no byte
 std::string LengthMessage(int limit);               // a text beyond its limit
 std::string IconCodeMessage();                      // an icon number that is not two hex digits
+std::string PathElementMessage();                   // a path with an element no address can hold
+
+// Whether every element of a digipeater path can be stored as an address:
+// the path split at its commas, each element empty, NAME or NAME-SSID, with
+// NAME 1 to 6 characters none of them '-', and SSID 0 to 15 written without
+// a leading zero.
+bool PathElementsAreAddresses(std::string_view path);
 
 // A field's value as its box shows it: decimal for numbers, the text itself
 // for texts, the index for flags and lists.

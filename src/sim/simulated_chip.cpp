@@ -97,6 +97,7 @@ void SimulatedChip::ClockFalling() {
 }
 
 void SimulatedChip::Execute(unsigned command, Time now) {
+    commands_.push_back(static_cast<std::uint8_t>(command));
     switch (command) {
         case 0x00:  // Load Configuration
             address_ = kConfigurationBase;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace trovik {
 
@@ -68,6 +69,8 @@ public:
     std::size_t WordsWritten() const { return wordsWritten_; }          // program memory
     std::size_t WritesLost() const { return writesLost_; }              // cut short
     std::size_t ConfigurationWrites() const { return configurationWrites_; }
+    // Every command the chip took, in order (0x00 Load Configuration ...).
+    const std::vector<std::uint8_t>& Commands() const { return commands_; }
 
 private:
     enum class Phase { Command, FrameIn, FrameOut };
@@ -107,6 +110,7 @@ private:
     std::size_t wordsWritten_ = 0;
     std::size_t writesLost_ = 0;
     std::size_t configurationWrites_ = 0;
+    std::vector<std::uint8_t> commands_;
 };
 
 }  // namespace trovik

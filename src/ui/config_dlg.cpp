@@ -1,10 +1,14 @@
 #include "ui/config_dlg.h"
 
+#include <algorithm>
 #include <exception>
+#include <filesystem>
 
 #include "framework/afxprogress.h"
+#include "image/chip_backup.h"
 #include "image/hex_export.h"
 #include "image/image_words.h"
+#include "platform/local_time.h"
 #include "platform/timing.h"
 #include "programmer/programming_run.h"
 #include "ui/about_dlg.h"
@@ -15,30 +19,23 @@ using trovik::ProgrammingStatus;
 
 namespace {
 
-// Tells the progress box how far a run has come, and shows "Verify Failed"
-// the moment it happens, while the chip is still in program mode.
-class ProgressObserver : public trovik::ProgrammingObserver {
+// Tells the progress box how far a session with the chip has come.
+class ProgressObserver : public trovik::SessionObserver {
 public:
-    explicit ProgressObserver(CProgressSink& sink) : m_sink(sink) {}
+    ProgressObserver(CProgressSink& sink, std::string doing) : m_sink(sink), m_doing(std::move(doing)) {}
 
-    void OnProgress(std::size_t word, std::size_t programmed) override {
-        const std::string line =
-            word < trovik::kProgramWordCount
-                ? "Programming word " + std::to_string(word + 1) + " of " +
-                      std::to_string(trovik::kProgramWordCount) + "; " + std::to_string(programmed) +
-                      " written so far."
-                : "Programming the configuration word; " + std::to_string(programmed) + " words written.";
+    void OnProgress(std::size_t word, std::size_t written) override {
+        std::string line = m_doing + " word " + std::to_string(std::min(word + 1, trovik::kProgramWordCount)) +
+                           " of " + std::to_string(trovik::kProgramWordCount);
+        line += m_doing == "Programming" ? "; " + std::to_string(written) + " written so far." : ".";
         m_sink.SetProgress(static_cast<int>(word), line);
-    }
-
-    void OnVerifyFailed(const ProgrammingOutcome&) override {
-        m_sink.RunOnWindowThread([] { AfxMessageBox(trovik::kVerifyFailedMessage); });
     }
 
     bool StopRequested() override { return m_sink.StopRequested(); }
 
 private:
     CProgressSink& m_sink;
+    std::string m_doing;
 };
 
 }  // namespace
@@ -159,39 +156,80 @@ void CConfigDlg::OnProgramPic() {
         AfxMessageBox(port.error);
         return;
     }
-
     const trovik::HexImageRead built = trovik::BuildImageFromTemplate(m_files, m_settings);
     if (!built.image) {
         AfxMessageBox(built.error + " Nothing was programmed.");
         return;
     }
     const trovik::ChipWords words{trovik::BuildWordTable(*built.image), trovik::kConfigurationWord};
+    // What the chip holds now is kept beside the template before anything
+    // is written over it.
+    const std::string backupPath = trovik::NewBackupPath(m_files, ".", trovik::LocalTimestamp());
+    if (auto problem = m_files.CheckNewFile(backupPath)) {
+        AfxMessageBox("Before programming, Trovik saves what the chip holds as " + backupPath + " in " +
+                      CurrentFolder() + ", but it cannot: " + *problem +
+                      ". Start Trovik in a folder you can write, with the template. Nothing was programmed.");
+        return;
+    }
 
-    // The run works on a thread of its own, while a modal progress box
-    // keeps the window painted and takes its input.
+    // The run works on a thread of its own, while the progress box keeps
+    // the window painted and offers to stop it.
     trovik::PortEnvironment& ports = Ports();
     ProgrammingOutcome outcome;
-    AfxRunWithProgress(AfxGetAppName(), "Entering program mode on " + port.name + "...",
-                       static_cast<int>(trovik::kProgramWordCount), [&](CProgressSink& sink) {
-                           ProgressObserver observer(sink);
-                           trovik::SystemSleeper realSleeper;
-                           trovik::Sleeper& sleeper = ports.SleeperFor(port.name, realSleeper);
-                           if (&sleeper == &realSleeper) trovik::RaiseProcessPriority();
+    RunOnChip("Entering program mode on " + port.name + "...", [&](CProgressSink& sink) {
+        ProgressObserver observer(sink, "Programming");
+        trovik::SystemSleeper realSleeper;
+        trovik::Sleeper& sleeper = ports.SleeperFor(port.name, realSleeper);
+        if (&sleeper == &realSleeper) trovik::RaiseProcessPriority();
+        outcome = trovik::RunProgramming(words, port.name, ports.Ports(), sleeper, observer);
+    }, [&](const std::string& failure) {
+        outcome.status = ProgrammingStatus::PortError;
+        outcome.message = failure;
+    });
+
+    std::string message = outcome.message;
+    if (outcome.ChangedTheChip()) {
+        const trovik::BackupOutcome backup = trovik::SaveChipBackup(m_files, backupPath, outcome.before);
+        message += "\n\n" + backup.message;
+        if (backup.kind == trovik::BackupOutcome::Kind::Saved)
+            message += " It is in " + CurrentFolder() + "; trovik-cli program --image puts it back.";
+    }
+    AfxMessageBox(message);
+    if (m_bCloseWhenDone) EndDialog(IDCANCEL);
+}
+
+void CConfigDlg::RunOnChip(const std::string& firstLine, const std::function<void(CProgressSink&)>& work,
+                           const std::function<void(const std::string&)>& failed) {
+    m_bWorking = true;
+    AfxRunWithProgress(AfxGetAppName(), firstLine, static_cast<int>(trovik::kProgramWordCount),
+                       [&](CProgressSink& sink) {
                            try {
-                               outcome = trovik::RunProgramming(words, port.name, ports.Ports(), sleeper, observer);
+                               work(sink);
                            } catch (const std::exception& e) {
-                               outcome.status = ProgrammingStatus::PortError;
-                               outcome.message = std::string("Programming stopped: ") + e.what() +
-                                                 ". The chip was taken out of program mode and the port "
-                                                 "closed; program it again.";
+                               failed(std::string("The run stopped: ") + e.what() +
+                                      ". The chip was taken out of program mode and the port closed.");
                            } catch (...) {
-                               outcome.status = ProgrammingStatus::PortError;
-                               outcome.message = "Programming stopped after an unexpected error. The chip was "
-                                                 "taken out of program mode and the port closed; program it again.";
+                               failed("The run stopped after an unexpected error. The chip was taken out of "
+                                      "program mode and the port closed.");
                            }
-                       });
-    // "Verify Failed" has been shown during the run.
-    if (outcome.status != ProgrammingStatus::VerifyFailed) AfxMessageBox(outcome.message);
+                       },
+                       this);
+    m_bWorking = false;
+}
+
+void CConfigDlg::OnCancel() {
+    if (m_bWorking) {
+        m_bCloseWhenDone = true;
+        AfxStopRunningWork();
+        return;
+    }
+    CDialog::OnCancel();
+}
+
+std::string CConfigDlg::CurrentFolder() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::string("the folder Trovik was started in") : folder.string();
 }
 
 trovik::PortEnvironment& CConfigDlg::Ports() {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
+
+#include "framework/afxprogress.h"
 
 #include "framework/afxwin.h"
 #include "platform/file_access.h"
@@ -28,6 +32,9 @@ protected:
     BOOL OnInitDialog() override;
     // The dialog's OK command is "Program PIC"; the dialog stays open.
     void OnOK() override;
+    // Closing the dialog while the chip is being programmed stops the run
+    // safely first; the dialog closes when it has.
+    void OnCancel() override;
 
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
     afx_msg void OnConfiguration1();
@@ -42,6 +49,11 @@ private:
     // Shows one profile's controls and hides the other's.
     void ShowProfile(int shown);
     trovik::PortEnvironment& Ports();
+    // Runs work on the chip beside the progress box; `failed` gets the
+    // message when the work throws.
+    void RunOnChip(const std::string& firstLine, const std::function<void(CProgressSink&)>& work,
+                   const std::function<void(const std::string&)>& failed);
+    static std::string CurrentFolder();
 
     trovik::TrackerSettings m_settings;
     HICON m_hIcon;
@@ -50,4 +62,6 @@ private:
     trovik::SystemPortFactory m_machinePorts;
     std::unique_ptr<trovik::PortEnvironment> m_ownPorts;
     CComboBox m_comPort;
+    bool m_bWorking = false;          // a run on the chip is under way
+    bool m_bCloseWhenDone = false;    // the user closed the dialog meanwhile
 };

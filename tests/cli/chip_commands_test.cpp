@@ -102,10 +102,7 @@ protected:
     // A simulated chip programmed with the defaults on the sample template.
     void SetUp() override {
         f_.CopySampleTemplate();
-        class Quiet : public ProgrammingObserver {
-            void OnProgress(std::size_t, std::size_t) override {}
-            void OnVerifyFailed(const ProgrammingOutcome&) override {}
-        } quiet;
+        SessionObserver quiet;
         const HexImageRead image = BuildImageFromTemplate(files_, TrackerSettings(), f_.Path("TROVIK.HEX"));
         ASSERT_TRUE(image.image) << image.error;
         const auto outcome =

@@ -63,8 +63,9 @@ private:
             std::string p;
             for (int i = Pick(0, 3), k = 0; k < i; ++k) {
                 if (k > 0) p += ',';
-                p += Name(Pick(0, 9) == 0 ? 0 : 1, 6);
-                if (Pick(0, 1)) p += "-" + std::to_string(Pick(0, 15));
+                const std::string name = Name(Pick(0, 9) == 0 ? 0 : 1, 6);
+                p += name;
+                if (!name.empty() && Pick(0, 1)) p += "-" + std::to_string(Pick(0, 15));
             }
             if (p.size() <= 27) return p;
         }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "cli/program_command.h"
+#include "cli/verify_command.h"
 #include "cli_runner.h"
+#include "image/image_words.h"
 #include "image/hex_image.h"
 #include "platform/file_access.h"
-#include "image/image_words.h"
 #include "sim/line_trace.h"
+#include "sim/sim_ports.h"
 
 namespace trovik {
 namespace {
@@ -26,39 +29,77 @@ std::size_t Count(const std::string& text, const std::string& part) {
     return n;
 }
 
-TEST(ProgramCli, ProgramsASimulatedChipAndTracesEveryLineOperation) {
+// The chip commands a trace sends, played into a fresh chip.
+std::vector<std::uint8_t> CommandsOf(const std::string& trace, SimulatedChipOptions options = {}) {
+    SimulatedChip chip(options);
+    const ReplayResult replay = ReplayLineTrace(trace, chip);
+    EXPECT_TRUE(replay.ok) << replay.error;
+    EXPECT_FALSE(chip.Dtr() || chip.Rts() || chip.BreakOn());  // the lines are left safe
+    return chip.Commands();
+}
+
+// The commands of program-and-verify on a blank chip: each word read,
+// programmed where it differs, read again and passed; then the
+// configuration word. With `backup`, the device ID and the configuration
+// word are read just before it.
+std::vector<std::uint8_t> ProgramAndVerify(const WordTable& words, bool backup) {
+    enum : std::uint8_t { LoadConfiguration = 0, LoadData = 2, Read = 4, Increment = 6, Begin = 8 };
+    std::vector<std::uint8_t> commands;
+    for (std::uint16_t w : words) {
+        commands.push_back(Read);
+        if (w != 0x3FFF) commands.insert(commands.end(), {LoadData, Begin});
+        commands.insert(commands.end(), {Read, Increment});
+    }
+    if (backup) {
+        commands.push_back(LoadConfiguration);
+        commands.insert(commands.end(), 6, Increment);
+        commands.insert(commands.end(), {Read, Increment, Read});
+    }
+    commands.push_back(LoadConfiguration);
+    commands.insert(commands.end(), 7, Increment);
+    commands.push_back(Begin);
+    return commands;
+}
+
+TEST(ProgramCli, ProgramsASimulatedChipWithExactlyTheProtocolsOperations) {
     CliFolder f;
     f.CopySampleTemplate();
-    auto r = f.Run({"program", "--port", "sim", "--trace", "run.txt"});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "Pic Programmed Successfully\n");
-    EXPECT_EQ(r.err, "");  // no progress when stderr is not a terminal
-
-    const std::string trace = f.Read("run.txt");
-    EXPECT_TRUE(trace.starts_with("# "));
-    EXPECT_NE(trace.find("\nOPEN sim\nSETTINGS 9600 baud, 8 data bits, no parity, 1 stop bit (simulated)\n"
-                         "CLRDTR\nCLRRTS\nSLEEP 1\nBREAK ON\nSLEEP 1000\n"),
-              std::string::npos);
-    EXPECT_TRUE(trace.ends_with("SLEEP 10\nBREAK OFF\nCLOSE\n"));
-    EXPECT_EQ(Count(trace, "SLEEP 1\n"), 1 + 1024u);
-
-    // The trace, played into a blank chip, leaves it holding the exported image.
     ASSERT_EQ(f.Run({"export"}).exitCode, 0);
-    const WordTable expected =
-        BuildWordTable(*HexImageFromText(f.Read("OUTPUT.HEX"), "OUTPUT.HEX").image);
-    SimulatedChip chip;
-    const ReplayResult replay = ReplayLineTrace(trace, chip);
-    ASSERT_TRUE(replay.ok) << replay.error;
-    for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(chip.ProgramWord(i), expected[i]) << i;
-    EXPECT_EQ(chip.ConfigurationWord(), 0x3FF2);
-    const std::size_t programmed = static_cast<std::size_t>(
-        std::count_if(expected.begin(), expected.end(), [](auto w) { return w != 0x3FFF; }));
-    EXPECT_EQ(Count(trace, "SLEEP 10\n"), programmed + 1);
+    const WordTable expected = BuildWordTable(*HexImageFromText(f.Read("OUTPUT.HEX"), "OUTPUT.HEX").image);
 
-    // A chip that already holds the image gets only its configuration word.
-    r = f.Run({"program", "--port", "sim:image=OUTPUT.HEX", "--trace", "again.txt"});
+    for (bool backup : {true, false}) {
+        std::vector<std::string> args{"program", "--port", "sim", "--trace", "run.txt"};
+        if (!backup) args.push_back("--no-backup");
+        auto r = f.Run(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, std::string("Pic Programmed Successfully\n") +
+                             (backup ? "The chip held only erased words before, so it needed no backup.\n" : ""));
+        EXPECT_EQ(r.err, "");  // no progress when stderr is not a terminal
+
+        const std::string trace = f.Read("run.txt");
+        EXPECT_TRUE(trace.starts_with("# "));
+        EXPECT_NE(trace.find("\nOPEN sim\nSETTINGS 9600 baud, 8 data bits, no parity, 1 stop bit (simulated)\n"
+                             "CLRDTR\nCLRRTS\nSLEEP 1\nBREAK ON\nSLEEP 1000\n"),
+                  std::string::npos);
+        EXPECT_TRUE(trace.ends_with("SLEEP 10\nBREAK OFF\nCLOSE\n"));
+        EXPECT_EQ(Count(trace, "SLEEP 1\n"), 1 + 1024u);
+        EXPECT_EQ(CommandsOf(trace), ProgramAndVerify(expected, backup)) << backup;
+
+        // The trace, played into a blank chip, leaves it holding the exported image.
+        SimulatedChip chip;
+        ASSERT_TRUE(ReplayLineTrace(trace, chip).ok);
+        for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(chip.ProgramWord(i), expected[i]) << i;
+        EXPECT_EQ(chip.ConfigurationWord(), 0x3FF2);
+    }
+
+    // A chip that already holds the image gets only its configuration word,
+    // and a run that changes nothing keeps no backup.
+    auto r = f.Run({"program", "--port", "sim:image=OUTPUT.HEX", "--trace", "again.txt"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Pic Programmed Successfully\n");
     EXPECT_EQ(Count(f.Read("again.txt"), "SLEEP 10\n"), 1u);
+    for (const auto& entry : std::filesystem::directory_iterator(f.Path(".")))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("TROVIK-BACKUP-")) << entry.path();
 }
 
 TEST(ProgramCli, EachFaultEndsWithItsMessageAndExitCodeAndTheLinesSafe) {
@@ -70,13 +111,12 @@ TEST(ProgramCli, EachFaultEndsWithItsMessageAndExitCodeAndTheLinesSafe) {
     struct Case {
         std::vector<std::string> args;
         int exitCode;
-        std::string out;   // the whole of stdout
+        std::string out;   // the start of stdout
         std::string says;  // part of stderr
     };
-    const std::string sampleWord40 = "Verify Failed\nword 40 (address 0x0028): expected 0x";
     const Case cases[] = {
-        {{"--port", "sim:fail-at=40"}, 4, "", ""},
-        {{"--port", "sim:absent"}, 4, "Verify Failed\nword 0 (address 0x0000): expected 0x28b8, read 0x0000\n", ""},
+        {{"--port", "sim:fail-at=40"}, 4, "Verify Failed\nword 40 (address 0x0028): expected 0x", ""},
+        {{"--port", "sim:absent"}, 4, "", "No chip answered on sim:absent: every bit read 0"},
         {{"--port", "/nonexistent/ttyUSB9"}, 3, "", "The port /nonexistent/ttyUSB9 does not exist"},
         {{"--port", ptyName}, 3, "", "Programming on " + std::string(ptyName) +
                                           " stopped while entering program mode: the port could not lower DTR"},
@@ -93,27 +133,146 @@ TEST(ProgramCli, EachFaultEndsWithItsMessageAndExitCodeAndTheLinesSafe) {
         const auto r = f.Run(args);
         const std::string name = c.args.back();
         EXPECT_EQ(r.exitCode, c.exitCode) << name << ": " << r.err;
-        if (c.exitCode == 4) {
-            EXPECT_TRUE(r.out.starts_with(c.out.empty() ? sampleWord40 : c.out)) << r.out;
-            EXPECT_TRUE(r.out.ends_with(", read 0x3fff\n") || !c.out.empty()) << r.out;
-            EXPECT_EQ(r.err, "");
-        } else {
-            EXPECT_EQ(r.out, c.out) << name;
-            EXPECT_NE(r.err.find(c.says), std::string::npos) << name << ": " << r.err;
+        EXPECT_TRUE(r.out.starts_with(c.out)) << name << ": " << r.out;
+        if (c.out.empty()) {
+            EXPECT_EQ(r.out, "") << name;
         }
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << name << ": " << r.err;
         EXPECT_EQ(Count(r.out + r.err, "Pic Programmed Successfully"), 0u);
-        if (f.Exists("t.txt")) {
-            const std::string trace = f.Read("t.txt");
-            if (trace.find("\nCLOSE\n") != std::string::npos) {
-                // The last line operations leave the break off and both lines low.
-                const auto breakOn = trace.rfind("BREAK ON\n");
-                EXPECT_TRUE(breakOn == std::string::npos || trace.rfind("BREAK OFF\n") > breakOn) << name;
-                EXPECT_TRUE(trace.ends_with("CLOSE\n")) << name;
-            }
-        }
+        if (!f.Exists("t.txt") || f.Read("t.txt").find("\nCLOSE\n") == std::string::npos) continue;
+        const std::string trace = f.Read("t.txt");
+        // The last line operations leave the break off and both lines low.
+        const auto breakOn = trace.rfind("BREAK ON\n");
+        EXPECT_TRUE(breakOn == std::string::npos || trace.rfind("BREAK OFF\n") > breakOn) << name;
+        EXPECT_TRUE(trace.ends_with("CLOSE\n")) << name;
     }
     ::close(slave);
     ::close(master);
+}
+
+TEST(ProgramCli, NoChipOrAFailedWordLeaveProgramModeWithoutWritingMore) {
+    enum : std::uint8_t { LoadConfiguration = 0, Read = 4, Begin = 8 };
+    CliFolder f;
+    f.CopySampleTemplate();
+
+    // No chip: nothing is written at all.
+    auto r = f.Run({"program", "--port", "sim:absent", "--trace", "absent.txt"});
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_NE(r.err.find("Nothing was written."), std::string::npos) << r.err;
+    SimulatedChipOptions absent;
+    absent.absent = true;
+    std::vector<std::uint8_t> commands = CommandsOf(f.Read("absent.txt"), absent);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), Begin), 0);
+
+    // A word that will not take: program mode is left right after its
+    // read; no Load Configuration, no Begin Programming follows. With the
+    // backup, only reads of the words not reached come between.
+    for (bool backup : {false, true}) {
+        std::vector<std::string> args{"program", "--port", "sim:fail-at=40", "--trace", "fail.txt"};
+        if (!backup) args.push_back("--no-backup");
+        r = f.Run(args);
+        EXPECT_EQ(r.exitCode, 4) << r.err;
+        const std::string trace = f.Read("fail.txt");
+        SimulatedChipOptions failing;
+        failing.failAt = 40;
+        commands = CommandsOf(trace, failing);
+        const auto failed = std::find(commands.rbegin(), commands.rend(), Begin).base();  // word 40's attempt
+        EXPECT_EQ(std::count(failed, commands.end(), Begin), 0);
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), LoadConfiguration), 0);
+        EXPECT_EQ(std::count(failed, commands.end(), Read), backup ? 1 + 983 : 1);
+        if (!backup) {
+            EXPECT_TRUE(trace.ends_with("SETRTS\nCLRRTS\nBREAK OFF\nCLOSE\n")) << trace.substr(trace.size() - 80);
+        }
+        // The blank chip needed no backup; without one, nothing is said of it.
+        EXPECT_EQ(r.out.find("needed no backup") != std::string::npos, backup) << r.out;
+    }
+}
+
+TEST(ProgramCli, WhatCanBeCheckedIsCheckedBeforeThePortOpens) {
+    CliFolder f;
+    f.CopySampleTemplate();
+    f.Write("taken.hex", "an earlier backup");
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--trace", "no/such/folder/t.txt"}, 3, "the line trace could not be written to no/such/folder/t.txt"},
+        {{"--backup", "taken.hex"}, 3, "the backup cannot be saved as taken.hex: a file of that name exists"},
+        {{"--backup", "no/such/folder/b.hex"}, 3, "the backup cannot be saved as no/such/folder/b.hex"},
+        {{"--backup", "b.hex", "--no-backup"}, 2, "do not go together"},
+        {{"--image", "TROVIK.HEX", "--set", "configuration1.ssid=3"}, 2, "--image takes the image as it is"},
+        {{"--image", "missing.hex"}, 3, "cannot read missing.hex"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"program", "--port", "sim"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = f.Run(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.says << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(f.Read("taken.hex"), "an earlier backup");
+    // A word beyond 14 bits in an image given as it is.
+    WordTable words{};
+    words[0] = 0xFFFF;
+    f.Write("damaged.hex", std::string(ImageFromWords(words, 0x3FF2).View()));
+    const auto r = f.Run({"program", "--port", "sim", "--image", "damaged.hex"});
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_NE(r.err.find("word 0 (address 0x0000) is 0xffff"), std::string::npos) << r.err;
+}
+
+TEST(ProgramCli, ABackupPutsBackWhatTheChipHeld) {
+    CliFolder f;
+    f.CopySampleTemplate();
+    ASSERT_EQ(f.Run({"export", "--set", "configuration1.callsign=OLD1", "--output", "OLD.HEX"}).exitCode, 0);
+    SystemFileAccess files;
+    SimPortFactory sim(files);
+    // A chip that holds OLD.HEX, as the tracker's would.
+    const auto old = HexImageFromText(f.Read("OLD.HEX"), "OLD.HEX").image;
+    ASSERT_TRUE(old);
+    auto run = [&](cli::Command& command, std::vector<std::string> args) {
+        CLI::App app;
+        command.Register(app);
+        std::reverse(args.begin(), args.end());
+        app.parse(args);
+        std::ostringstream out, err;
+        cli::CliContext context{out, err, files, false};
+        const int code = command.Run(context);
+        return std::make_pair(code, out.str() + err.str());
+    };
+    ASSERT_TRUE(sim.Open("sim").port);  // makes the chip
+    const std::shared_ptr<SimulatedChip> chip = sim.Chip("sim");
+    const WordTable oldWords = BuildWordTable(*old);
+    for (std::size_t i = 0; i < oldWords.size(); ++i) chip->SetProgramWord(i, oldWords[i]);
+    chip->SetConfigurationWord(0x3F72);
+
+    cli::ProgramCommand program({}, {&sim, &sim.Clock()});
+    auto [code, said] = run(program, {"program", "--port", "sim", "--template", f.Path("TROVIK.HEX"), "--backup",
+                                      f.Path("BACKUP.HEX")});
+    ASSERT_EQ(code, 0) << said;
+    EXPECT_NE(said.find("What the chip held before is saved as " + f.Path("BACKUP.HEX") + "."), std::string::npos)
+        << said;
+    const auto backup = HexImageFromText(f.Read("BACKUP.HEX"), "BACKUP.HEX").image;
+    ASSERT_TRUE(backup);
+    EXPECT_EQ(BuildWordTable(*backup), oldWords);
+    EXPECT_EQ(ImageConfigurationWord(*backup), 0x3F72);
+
+    // The backup, programmed as it is, gives the chip back what it held.
+    cli::ProgramCommand restore({}, {&sim, &sim.Clock()});
+    std::tie(code, said) = run(restore, {"program", "--port", "sim", "--image", f.Path("BACKUP.HEX"), "--backup",
+                                         f.Path("BACKUP2.HEX")});
+    ASSERT_EQ(code, 0) << said;
+    EXPECT_EQ(chip->ConfigurationWord(), 0x3F72);
+    cli::VerifyCommand verify({}, {&sim, &sim.Clock()});
+    std::tie(code, said) = run(verify, {"verify", "--port", "sim", "--image", f.Path("BACKUP.HEX")});
+    EXPECT_EQ(code, 0) << said;
+    // The backup of the restore is the image the first run wrote.
+    ASSERT_TRUE(f.Exists("BACKUP2.HEX"));
+    const auto second = HexImageFromText(f.Read("BACKUP2.HEX"), "BACKUP2.HEX").image;
+    ASSERT_EQ(f.Run({"export"}).exitCode, 0);
+    EXPECT_EQ(BuildWordTable(*second), BuildWordTable(*HexImageFromText(f.Read("OUTPUT.HEX"), "x").image));
 }
 
 TEST(ProgramCli, InterruptedRunLeavesProgramModeAndTerminalProgressShows) {
@@ -131,7 +290,8 @@ TEST(ProgramCli, InterruptedRunLeavesProgramModeAndTerminalProgressShows) {
         cli::ProgramCommand command([&] { return ++polls > c.stopAfterPolls; });
         CLI::App app;
         command.Register(app);
-        std::vector<std::string> args{"program", "--port", "sim", "--template", templatePath, "--trace", tracePath};
+        std::vector<std::string> args{"program", "--port", "sim", "--template", templatePath, "--trace", tracePath,
+                                      "--backup", f.Path("b.hex")};
         std::reverse(args.begin(), args.end());
         app.parse(args);
 
@@ -143,14 +303,37 @@ TEST(ProgramCli, InterruptedRunLeavesProgramModeAndTerminalProgressShows) {
         const std::string trace = f.Read("t.txt");
         EXPECT_TRUE(trace.ends_with("BREAK OFF\nCLOSE\n"));
         if (c.exitCode == cli::kExitInterrupted) {
-            EXPECT_EQ(out.str(), "");
             EXPECT_NE(err.str().find("interrupted after 19 of 1024 words"), std::string::npos) << err.str();
             EXPECT_EQ(Count(trace, "SLEEP 1\n"), 1 + 19u);
+            // What the blank chip held needs no backup.
+            EXPECT_EQ(out.str(), "The words this run reached were all erased before, so they needed no backup.\n");
         } else {
-            EXPECT_EQ(out.str(), "Pic Programmed Successfully\n");
+            EXPECT_TRUE(out.str().starts_with("Pic Programmed Successfully\n")) << out.str();
             EXPECT_NE(err.str().find("\rword 1024 of 1024, "), std::string::npos) << err.str();
             EXPECT_TRUE(err.str().ends_with("programmed\x1b[K\n")) << err.str();
         }
+    }
+}
+
+TEST(ProgramCli, SignalsThatEndTheProgramLeaveTheLinesSafeFirst) {
+    struct Case {
+        const char* signal;
+        int exitCode;
+    };
+    for (const Case& c : {Case{"TERM", 143}, Case{"HUP", 129}, Case{"INT", 130}}) {
+        CliFolder f;
+        f.CopySampleTemplate();
+        // A real-time run lasts about 13 s; the signal comes after program
+        // mode is entered.
+        const std::string command = "{ '" TROVIK_CLI "' program --port sim:realtime --trace t.txt --no-backup "
+                                    ">out.txt 2>err.txt & pid=$!; sleep 1.5; kill -" + std::string(c.signal) +
+                                    " $pid; wait $pid; echo $? >code.txt; }";
+        ASSERT_EQ(f.Shell(command), 0);
+        EXPECT_EQ(std::stoi(f.Read("code.txt")), c.exitCode) << c.signal << ": " << f.Read("err.txt");
+        const std::string trace = f.Read("t.txt");
+        EXPECT_TRUE(trace.ends_with("BREAK OFF\nCLOSE\n")) << c.signal;
+        CommandsOf(trace);  // replays, and the lines end low
+        EXPECT_NE(f.Read("err.txt").find("interrupted"), std::string::npos) << f.Read("err.txt");
     }
 }
 

@@ -103,6 +103,19 @@ TEST(HexImage, ShortTemplateAndTrailingCharacters) {
     EXPECT_EQ(result.image->View(), odd.substr(0, kTemplateImageSize));
 }
 
+// Line ends converted to LF (a checkout, an editor) are named as such,
+// however many bytes remain.
+TEST(HexImage, LfLineEndsAreNamedWithHowToConvert) {
+    std::string lf;
+    for (char c : SampleTemplateText())
+        if (c != '\r') lf += c;
+    for (const std::string& text : {lf, lf + lf}) {
+        EXPECT_EQ(HexImageFromText(text, "T.HEX").error,
+                  "The template T.HEX is not usable: its lines end with LF where CR LF is needed (convert the file, "
+                  "e.g. with unix2dos or sed -i 's/$/\\r/').");
+    }
+}
+
 TEST(HexImage, ReadReportsAFileThatCannotBeRead) {
     testing::MemoryFiles files;
     const auto result = ReadTemplateImage(files, "TROVIK.HEX");

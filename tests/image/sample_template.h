@@ -24,17 +24,21 @@ inline HexImage SampleTemplate() { return *HexImageFromText(SampleTemplateText()
 class MemoryFiles : public FileAccess {
 public:
     std::map<std::string, std::string> files;
-    std::string writeFailure;  // when set, ReplaceFile fails with it
+    WriteResult writeResult;  // what ReplaceFile answers; it writes only when that is no failure
 
     ReadResult ReadFile(const std::string& path, std::size_t maxBytes) override {
         auto it = files.find(path);
         if (it == files.end()) return {false, {}, "No such file or directory"};
         return {true, it->second.substr(0, maxBytes), {}};
     }
-    std::optional<std::string> ReplaceFile(const std::string& path, std::string_view bytes) override {
-        if (!writeFailure.empty()) return writeFailure;
-        files[path] = std::string(bytes);
-        return std::nullopt;
+    WriteResult ReplaceFile(const std::string& path, std::string_view bytes) override {
+        if (!writeResult.failure) files[path] = std::string(bytes);
+        return writeResult;
+    }
+    bool Exists(const std::string& path) override { return files.count(path) != 0; }
+    std::optional<std::string> CheckNewFile(const std::string& path) override {
+        if (Exists(path)) return std::string("a file of that name exists");
+        return writeResult.failure;
     }
 };
 

@@ -34,7 +34,7 @@ void SetLowByte(HexImage& image, std::size_t word, const char* pair) {
     image.text[ImageRecord::LowByteOffset(word) + 1] = pair[1];
 }
 
-TEST(ConfigurationDecode, DefaultsReadBackWithTheirTxDelaysAsTheSmallestAcceptedMs) {
+TEST(SettingsDecode, DefaultsReadBackWithTheirTxDelaysAsTheSmallestAcceptedMs) {
     const TrackerSettings defaults;
     const DecodedSettings decoded = DecodeSettingsBlock(Encoded(defaults));
     TrackerSettings expected = defaults;
@@ -45,7 +45,7 @@ TEST(ConfigurationDecode, DefaultsReadBackWithTheirTxDelaysAsTheSmallestAccepted
     EXPECT_EQ(decoded.settings.manualTxDelayMs, 35);
 }
 
-TEST(ConfigurationDecode, PathsReadBackAsTheirAddressesSpellThem) {
+TEST(SettingsDecode, PathsReadBackAsTheirAddressesSpellThem) {
     struct Case {
         std::string path1, path2, read1, read2;
     };
@@ -59,9 +59,6 @@ TEST(ConfigurationDecode, PathsReadBackAsTheirAddressesSpellThem) {
         {"", "A1-9,B-10", "", "A1-9,B-10"},
         {",WIDE", "A,,B", ",WIDE", "A,,B"},
         {"ABCDEF-10,ABCDE-11,ABCD-12", "ABCDEF-15,B", "ABCDEF-10,ABCDE-11,ABCD-12", "ABCDEF-15,B"},
-        // A leading "-12" is not converted: its '2' is passed over, and
-        // the ',' after it starts an empty element.
-        {"-12,A", "-3", "-1,,A", "-3"},
     };
     for (const auto& c : cases) {
         TrackerSettings s;
@@ -76,13 +73,30 @@ TEST(ConfigurationDecode, PathsReadBackAsTheirAddressesSpellThem) {
     }
 }
 
-TEST(ConfigurationDecode, ThreeElementPathsRemarkThatLaterElementsAreNotStored) {
+TEST(SettingsDecode, AddressesOnlyARefusedPathGivesAreReadAndNoted) {
+    // A leading "-12" (which the settings now refuse) was not converted:
+    // its '2' was passed over, and the ',' after it started an empty
+    // element. The image holds that, and the path reads back as such.
+    HexImage image = Encoded(TrackerSettings());
+    WorkingAddresses addresses = BlankWorkingAddresses();
+    std::string path = "-12,A,";
+    ParsePath(path, addresses);
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 7; ++j)
+            SetLowByte(image, 16 + 7 * i + j, HexDigits(addresses[i][j], 2).c_str());
+    const DecodedSettings decoded = DecodeSettingsBlock(image);
+    EXPECT_EQ(decoded.settings.profiles[0].path, "-1,,A");
+    ASSERT_EQ(NotesOf(decoded, FieldId::Path, 0).size(), 1u);
+    EXPECT_NE(NotesOf(decoded, FieldId::Path, 0)[0].find("export refuses it"), std::string::npos);
+}
+
+TEST(SettingsDecode, ThreeElementPathsRemarkThatLaterElementsAreNotStored) {
     const DecodedSettings decoded = DecodeSettingsBlock(Encoded(TrackerSettings()));
     ASSERT_EQ(NotesOf(decoded, FieldId::Path, 0, true).size(), 1u);
     EXPECT_NE(NotesOf(decoded, FieldId::Path, 0, true)[0].find("after the third"), std::string::npos);
 }
 
-TEST(ConfigurationDecode, WhatCannotBeRecoveredIsNoted) {
+TEST(SettingsDecode, WhatCannotBeRecoveredIsNoted) {
     TrackerSettings s;
     s.profiles[0].callsign = "N\xC4";  // Ä is stored as ff, like any code of 0x80 or above
     HexImage image = Encoded(s);
@@ -110,7 +124,7 @@ TEST(ConfigurationDecode, WhatCannotBeRecoveredIsNoted) {
     EXPECT_TRUE(NotesOf(decoded, FieldId::BeaconText, 0).empty());
 }
 
-TEST(ConfigurationDecode, BeaconTextEndsAtTheFirstNulOrAfterFiftyCharacters) {
+TEST(SettingsDecode, BeaconTextEndsAtTheFirstNulOrAfterFiftyCharacters) {
     TrackerSettings s;
     s.profiles[0].beaconText = std::string(50, 'x');
     s.profiles[1].beaconText = "Hi";
@@ -121,7 +135,7 @@ TEST(ConfigurationDecode, BeaconTextEndsAtTheFirstNulOrAfterFiftyCharacters) {
     EXPECT_EQ(decoded.settings.profiles[1].beaconText, "H");
 }
 
-TEST(ConfigurationDecode, TxDelayMsIsTheSmallestThatGivesTheUnits) {
+TEST(SettingsDecode, TxDelayMsIsTheSmallestThatGivesTheUnits) {
     for (int units = 5; units <= 253; ++units) {
         const int ms = TxDelayMsForUnits(static_cast<std::uint8_t>(units), 35);
         EXPECT_EQ(TxDelayUnits(ms), units);
@@ -131,7 +145,7 @@ TEST(ConfigurationDecode, TxDelayMsIsTheSmallestThatGivesTheUnits) {
     EXPECT_EQ(TxDelayMsForUnits(0, 35), 0);  // nothing from 35 ms on is 0 units
 }
 
-TEST(ConfigurationDecode, WordsFindTheSettingTheyBelongTo) {
+TEST(SettingsDecode, WordsFindTheSettingTheyBelongTo) {
     EXPECT_EQ(FindBlockEntry(8), nullptr);
     ASSERT_NE(FindBlockEntry(9), nullptr);
     EXPECT_EQ(FindBlockEntry(9)->field, FieldId::Callsign);

@@ -19,30 +19,19 @@ namespace {
 
 using testing::MemoryFiles;
 
-// Remembers what the run reported, and how the chip stood at "Verify Failed".
-class RecordingObserver : public ProgrammingObserver {
+// Remembers what the run reported.
+class RecordingObserver : public SessionObserver {
 public:
-    std::function<std::shared_ptr<SimulatedChip>()> chip;
     std::size_t stopAfter = SIZE_MAX;  // words before StopRequested turns true
     std::size_t throwAfter = SIZE_MAX;
 
     std::vector<std::size_t> progress;
     std::size_t lastProgrammed = 0;
-    int verifyFailedCalls = 0;
-    bool inProgramModeAtVerifyFailed = false;
-    std::uint16_t configurationAtVerifyFailed = 0;
 
     void OnProgress(std::size_t word, std::size_t programmed) override {
         progress.push_back(word);
         lastProgrammed = programmed;
         if (word >= throwAfter) throw std::runtime_error("observer gave up");
-    }
-    void OnVerifyFailed(const ProgrammingOutcome&) override {
-        ++verifyFailedCalls;
-        if (chip) {
-            inProgramModeAtVerifyFailed = chip()->InProgramMode();
-            configurationAtVerifyFailed = chip()->ConfigurationWord();
-        }
     }
     bool StopRequested() override { return progress.size() >= stopAfter; }
 };
@@ -95,10 +84,9 @@ protected:
         words.program = BuildWordTable(*BuildImageFromTemplate(files, TrackerSettings()).image);
     }
 
-    ProgrammingOutcome Run(const std::string& port, PortFactory* through = nullptr) {
-        observer.chip = [this, port] { return ports.Chip(port); };
+    ProgrammingOutcome Run(const std::string& port, ProgrammingOptions options = {}) {
         observer.progress.clear();
-        ProgrammingOutcome outcome = RunProgramming(words, port, through ? *through : ports, ports.Clock(), observer);
+        ProgrammingOutcome outcome = RunProgramming(words, port, ports, ports.Clock(), observer, options);
         chip = ports.Chip(port);
         return outcome;
     }
@@ -138,6 +126,35 @@ TEST_F(ProgrammingRunTest, BlankChipIsProgrammedAndVerifiedWithTheMandatedWaits)
     EXPECT_EQ(observer.lastProgrammed, outcome.wordsProgrammed);
     EXPECT_EQ(ports.Clock().SleptMs(), 1 + 1000 + 1024 + 10 * static_cast<long long>(outcome.wordsProgrammed + 1));
     ExpectLinesSafe();
+    // The run kept what the blank chip held, its device ID and configuration word too.
+    EXPECT_EQ(outcome.before.wordsKnown, 1024u);
+    EXPECT_TRUE(outcome.before.configurationKnown);
+    EXPECT_EQ(outcome.before.contents.deviceId, SimulatedChip::kDeviceId);
+    EXPECT_EQ(outcome.before.contents.configurationWord, 0x3FFF);
+    for (std::uint16_t w : outcome.before.contents.words) ASSERT_EQ(w, 0x3FFF);
+    EXPECT_TRUE(outcome.ChangedTheChip());
+}
+
+TEST_F(ProgrammingRunTest, WhatTheChipHeldIsKeptWordForWord) {
+    ASSERT_EQ(Run("sim").status, ProgrammingStatus::Programmed);
+    // Another image over the first: the outcome holds the first, exactly.
+    const WordTable first = words.program;
+    const std::uint16_t firstConfiguration = chip->ConfigurationWord();
+    words.program[100] ^= 0x0101;
+    words.configuration = 0x3F72;
+    const ProgrammingOutcome outcome = Run("sim");
+    ASSERT_EQ(outcome.status, ProgrammingStatus::Programmed);
+    EXPECT_EQ(outcome.wordsProgrammed, 1u);
+    EXPECT_EQ(outcome.before.contents.words, first);
+    EXPECT_EQ(outcome.before.contents.configurationWord, firstConfiguration);
+    EXPECT_EQ(chip->ConfigurationWord(), 0x3F72);
+
+    // Without the backup's reads the run reads only what it verifies.
+    words.program[100] ^= 0x0101;
+    const ProgrammingOutcome lean = Run("sim", {.readForBackup = false});
+    EXPECT_EQ(lean.status, ProgrammingStatus::Programmed);
+    EXPECT_EQ(lean.before.wordsKnown, 1024u);
+    EXPECT_FALSE(lean.before.configurationKnown);
 }
 
 TEST_F(ProgrammingRunTest, ChipAlreadyHoldingTheImageGetsOnlyTheConfigurationWord) {
@@ -150,7 +167,7 @@ TEST_F(ProgrammingRunTest, ChipAlreadyHoldingTheImageGetsOnlyTheConfigurationWor
     EXPECT_EQ(chip->ConfigurationWrites(), 2u);
 }
 
-TEST_F(ProgrammingRunTest, PersistentFailureAtWordKStopsThereAndStillProgramsTheConfigurationWord) {
+TEST_F(ProgrammingRunTest, AWordThatDoesNotVerifyEndsTheRunThereWithoutTheConfigurationWord) {
     std::size_t lastUsed = table.size() - 1;
     while (table[lastUsed] == 0x3FFF) --lastUsed;
     for (std::size_t k : {std::size_t{0}, std::size_t{40}, lastUsed}) {
@@ -158,30 +175,50 @@ TEST_F(ProgrammingRunTest, PersistentFailureAtWordKStopsThereAndStillProgramsThe
         const std::string port = "sim:fail-at=" + std::to_string(k);
         const ProgrammingOutcome outcome = Run(port);
         EXPECT_EQ(outcome.status, ProgrammingStatus::VerifyFailed) << k;
-        EXPECT_EQ(outcome.message, "Verify Failed");
+        EXPECT_EQ(outcome.message, "Verify Failed\n" + DescribeVerifyFailure(outcome));
         EXPECT_EQ(outcome.failedAddress, k);
         EXPECT_EQ(outcome.expected, table[k]);
         EXPECT_EQ(outcome.read, 0x3FFF);
-        EXPECT_EQ(observer.verifyFailedCalls, 1);
-        observer.verifyFailedCalls = 0;
-        // Shown while still in program mode, before the configuration word.
-        EXPECT_TRUE(observer.inProgramModeAtVerifyFailed);
-        EXPECT_EQ(observer.configurationAtVerifyFailed, 0x3FFF);
         EXPECT_EQ(observer.progress.size(), k);
         for (std::size_t i = 0; i < k; ++i) ASSERT_EQ(chip->ProgramWord(i), table[i]);
         for (std::size_t i = k; i < 1024; ++i) ASSERT_EQ(chip->ProgramWord(i), 0x3FFF) << i;
-        EXPECT_EQ(chip->ConfigurationWord(), 0x3FF2);
+        EXPECT_EQ(chip->ConfigurationWrites(), 0u);
         ExpectLinesSafe();
+        // The words the run did not reach were read for the backup; the
+        // configuration word, left as it was, was not.
+        EXPECT_EQ(outcome.before.wordsKnown, 1024u);
+        EXPECT_FALSE(outcome.before.configurationKnown);
     }
 }
 
-TEST_F(ProgrammingRunTest, AbsentChipFailsAtTheFirstWordAfterOneWrite) {
+TEST_F(ProgrammingRunTest, NoChipMeansNothingIsWritten) {
     const ProgrammingOutcome outcome = Run("sim:absent");
-    EXPECT_EQ(outcome.status, ProgrammingStatus::VerifyFailed);
-    EXPECT_EQ(outcome.failedAddress, 0u);
-    EXPECT_EQ(outcome.read, 0x0000);
+    EXPECT_EQ(outcome.status, ProgrammingStatus::NoChip);
+    EXPECT_EQ(outcome.message,
+              "No chip answered on sim:absent: every bit read 0. Check that the tracker's chip sits in the adapter "
+              "and the adapter is connected. Nothing was written.");
+    EXPECT_EQ(outcome.wordsProgrammed, 0u);
+    EXPECT_FALSE(outcome.ChangedTheChip());
+    ExpectLinesSafe();
+}
+
+TEST_F(ProgrammingRunTest, AChipWhoseFirstWordHoldsZeroStillAnswersAndIsProgrammed) {
+    ASSERT_EQ(Run("sim").status, ProgrammingStatus::Programmed);
+    chip->SetProgramWord(0, 0x0000);
+    const ProgrammingOutcome outcome = Run("sim");
+    EXPECT_EQ(outcome.status, ProgrammingStatus::Programmed) << outcome.message;
+    EXPECT_EQ(chip->ProgramWord(0), table[0]);
+    EXPECT_EQ(outcome.before.contents.words[0], 0x0000);
     EXPECT_EQ(outcome.wordsProgrammed, 1u);
-    EXPECT_EQ(DescribeVerifyFailure(outcome), "word 0 (address 0x0000): expected 0x28b8, read 0x0000");
+}
+
+TEST_F(ProgrammingRunTest, WordsBeyondFourteenBitsAreRefusedBeforeAnyPortOpens) {
+    NoPorts none;
+    words.program[17] = 0xFFFF;
+    const ProgrammingOutcome outcome = RunProgramming(words, "COM1", none, ports.Clock(), observer);
+    EXPECT_EQ(outcome.status, ProgrammingStatus::BadWords);
+    EXPECT_NE(outcome.message.find("word 17 (address 0x0011) is 0xffff"), std::string::npos) << outcome.message;
+    EXPECT_TRUE(none.asked.empty());
 }
 
 TEST_F(ProgrammingRunTest, NothingHappensWithoutAPort) {
@@ -199,7 +236,7 @@ TEST_F(ProgrammingRunTest, AFailedPortOperationStopsTheRunWithTheLinesSafe) {
     {
         SimPortFactory fresh{files};
         FailingPorts counting(fresh, -1);
-        ASSERT_EQ(RunProgramming(words, "sim", counting, fresh.Clock(), observer).status,
+        ASSERT_EQ(RunProgramming(words, "sim", counting, fresh.Clock(), observer, {.readForBackup = false}).status,
                   ProgrammingStatus::Programmed);
         total = counting.operations;
     }
@@ -222,7 +259,7 @@ TEST_F(ProgrammingRunTest, AFailedPortOperationStopsTheRunWithTheLinesSafe) {
         SimPortFactory fresh{files};
         FailingPorts failing(fresh, c.failAt);
         const ProgrammingOutcome outcome =
-            RunProgramming(words, "sim", failing, fresh.Clock(), observer);
+            RunProgramming(words, "sim", failing, fresh.Clock(), observer, {.readForBackup = false});
         chip = fresh.Chip("sim");
         EXPECT_EQ(outcome.status, ProgrammingStatus::PortError) << c.where;
         EXPECT_NE(outcome.message.find(std::string("Programming on sim stopped ") + c.where), std::string::npos)
@@ -247,9 +284,19 @@ TEST_F(ProgrammingRunTest, AStopRequestEndsTheRunAfterTheCurrentWord) {
     EXPECT_EQ(outcome.status, ProgrammingStatus::Interrupted);
     EXPECT_EQ(outcome.wordsVerified, 3u);
     EXPECT_NE(outcome.message.find("after 3 of 1024 words"), std::string::npos) << outcome.message;
+    EXPECT_NE(outcome.message.find("only part of the image"), std::string::npos) << outcome.message;
     EXPECT_EQ(chip->ConfigurationWord(), 0x3FFF);
     EXPECT_EQ(chip->ProgramWord(3), 0x3FFF);
     ExpectLinesSafe();
+
+    // Stopped before it wrote anything, the run says so.
+    observer.stopAfter = SIZE_MAX;
+    ASSERT_EQ(Run("sim").status, ProgrammingStatus::Programmed);
+    observer.stopAfter = 3;
+    const ProgrammingOutcome untouched = Run("sim");
+    EXPECT_EQ(untouched.status, ProgrammingStatus::Interrupted);
+    EXPECT_NE(untouched.message.find("nothing was written to it"), std::string::npos) << untouched.message;
+    EXPECT_FALSE(untouched.ChangedTheChip());
 }
 
 TEST(WordTable, RecordsGiveWordsLowByteFirstInFileOrder) {

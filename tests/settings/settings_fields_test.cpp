@@ -56,6 +56,21 @@ struct FieldCase {
 
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.key << "='" << c.text << "'"; }
 
+// Path elements: a name of 1 to 6 characters without '-', and an optional
+// SSID 0 to 15 without a leading zero; empty elements may stand anywhere.
+TEST(PathElements, AreNamesWithAnSsidFromZeroToFifteen) {
+    for (const char* accepted : {"", "RELAY,WIDE,WIDE", "WIDE2-2", ",WIDE", "A,,B", "N0CALL-12,WIDE", "WIDE-15",
+                                 "WIDE-0", "GATE,WIDE-10,WIDE", "RELAY,WIDE,WIDE,TRACE", "A,", "A b-1"})
+        EXPECT_TRUE(PathElementsAreAddresses(accepted)) << accepted;
+    for (const char* refused : {"ABCDEFG", "WIDE2-16", "WIDE-", "WIDE1-01", "-10,WIDE", "-1", "WIDE-1X", "A-1-2",
+                                "RELAY,WIDE,WIDE,TOOLONG1", "WIDE--1"})
+        EXPECT_FALSE(PathElementsAreAddresses(refused)) << refused;
+    // In the reading: right after the path's length check, with its message.
+    TrackerSettings settings;
+    EXPECT_EQ(SetFieldFromText(settings, *FindFieldByKey("configuration1.path"), "WIDE2-16").value_or(""),
+              PathElementMessage());
+}
+
 class FieldReadingTest : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(FieldReadingTest, ChecksLikeTheWindow) {
@@ -90,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"configuration2.ssid", "99999999999", "Please enter an integer between 0 and 255."},
         FieldCase{"configuration1.callsign", "", ""}, FieldCase{"configuration1.callsign", "N0CALL", ""},
         FieldCase{"configuration1.callsign", "N0CALLX", "Please enter no more than 6 characters."},
-        FieldCase{"configuration2.path", std::string(27, 'A'), ""},
-        FieldCase{"configuration2.path", std::string(28, 'A'), "Please enter no more than 27 characters."},
+        FieldCase{"configuration2.path", "RELAY1,RELAY2,RELAY3,WIDE-1", ""},
+        FieldCase{"configuration2.path", "RELAY1,RELAY2,RELAY3,WIDE-12", "Please enter no more than 27 characters."},
         FieldCase{"configuration1.beaconText", std::string(51, 'x'), "Please enter no more than 50 characters."},
         FieldCase{"configuration1.iconCode", "3e", ""}, FieldCase{"configuration1.iconCode", "A0", ""},
         FieldCase{"configuration1.iconCode", "3EE", "Please enter no more than 2 characters."},

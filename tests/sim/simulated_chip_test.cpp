@@ -177,10 +177,7 @@ TEST(LineTrace, ARunsTraceReplaysIntoAFreshChipAndATamperedOneDoesNot) {
     LineTrace trace(text);
     TracingPortFactory tracingPorts(ports, trace);
     TracingSleeper tracingSleeper(ports.Clock(), trace);
-    struct Quiet : ProgrammingObserver {
-        void OnProgress(std::size_t, std::size_t) override {}
-        void OnVerifyFailed(const ProgrammingOutcome&) override {}
-    } observer;
+    SessionObserver observer;
     const ChipWords words{BuildWordTable(testing::SampleTemplate()), kConfigurationWord};
     ASSERT_EQ(RunProgramming(words, "sim", tracingPorts, tracingSleeper, observer).status,
               ProgrammingStatus::Programmed);

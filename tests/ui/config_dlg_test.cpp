@@ -15,11 +15,16 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QtTest>
+#include <chrono>
+#include <csignal>
 #include <functional>
+#include <thread>
 #include <map>
 #include <memory>
 
+#include "framework/afxprogress.h"
 #include "framework/afxwin.h"
+#include "framework/app_state.h"
 #include "image/hex_export.h"
 #include "platform/file_access.h"
 #include "programmer/programming_run.h"
@@ -84,6 +89,11 @@ private slots:
     void closingEndsProgram();
     void aboutBoxOpensAndCloses();
     void f1ShowsHelp();
+    void programPicKeepsABackup();
+    void closingDuringARunStopsItFirst();
+    void signalEndsTheIdleProgram();
+    // Last: once a signal has ended the program, no modal loop runs again.
+    void signalStopsTheWorkThenEndsTheProgram();
 
 private:
     QWidget* Control(int id) const { return m_dlg->GetDlgItem(id)->GetSafeHwnd(); }
@@ -336,7 +346,7 @@ void ConfigDlgTest::enterStartsProgramPic_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("programmed") << QStringLiteral("sim") << QStringLiteral("Pic Programmed Successfully");
     QTest::newRow("a word that will not take") << QStringLiteral("sim:fail-at=40") << QStringLiteral("Verify Failed");
-    QTest::newRow("no chip") << QStringLiteral("sim:absent") << QStringLiteral("Verify Failed");
+    QTest::newRow("no chip") << QStringLiteral("sim:absent") << QStringLiteral("No chip answered on COM1");
     QTest::newRow("port that cannot be opened") << QStringLiteral("sim:no-such-option") << QString();
 }
 
@@ -359,8 +369,9 @@ void ConfigDlgTest::enterStartsProgramPic() {
         QVERIFY(m_messages[0].size() > 20);
         return;
     }
-    QCOMPARE(QString::fromStdString(m_messages[0]), message);
+    QVERIFY2(QString::fromStdString(m_messages[0]).startsWith(message), m_messages[0].c_str());
     if (message != QLatin1String(trovik::kProgrammedMessage)) return;
+    QVERIFY(QString::fromStdString(m_messages[0]).endsWith(QStringLiteral("so it needed no backup.")));
 
     // The chip holds the image the export would write.
     trovik::TrackerSettings settings;
@@ -528,6 +539,91 @@ void ConfigDlgTest::f1ShowsHelp() {
     QTest::keyClick(Edit(IDC_ICON_CODE1), Qt::Key_F1);
     QVERIFY(seen);
     QVERIFY(m_dlg->GetSafeHwnd()->isVisible());
+}
+
+void ConfigDlgTest::programPicKeepsABackup() {
+    // A chip holding another image: its words are kept before any is
+    // written, beside the template, and the message says where.
+    trovik::TrackerSettings old;
+    old.profiles[0].callsign = "OLD1";
+    QVERIFY(trovik::ExportHexFile(m_files, old, "TROVIK.HEX", "OLD.HEX").status == trovik::ExportStatus::Saved);
+    trovik::PortEnvironment ports(m_files, "sim:image=OLD.HEX");
+    m_dlg->SetProgrammingPorts(ports);
+    Click(IDOK);
+    QCOMPARE(m_messages.size(), std::size_t{1});
+    const QString message = QString::fromStdString(m_messages[0]);
+    QVERIFY2(message.startsWith(QStringLiteral("Pic Programmed Successfully\n\nWhat the chip held before is saved as ")),
+             qPrintable(message));
+    QVERIFY(message.contains(QDir::currentPath()));
+    const QStringList backups = QDir().entryList({QStringLiteral("TROVIK-BACKUP-*.HEX")});
+    QCOMPARE(backups.size(), 1);
+    QVERIFY(message.contains(backups[0]));
+    const auto backup = trovik::ReadHexImage(m_files, backups[0].toStdString(), trovik::ImageRole::Image);
+    const auto oldImage = trovik::ReadHexImage(m_files, "OLD.HEX", trovik::ImageRole::Image);
+    QVERIFY(backup.image && oldImage.image);
+    QVERIFY(trovik::BuildWordTable(*backup.image) == trovik::BuildWordTable(*oldImage.image));
+
+    // In a folder that takes no new file, nothing is programmed.
+    m_messages.clear();
+    QFile::setPermissions(QDir::currentPath(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool folderReadOnly = !QFileInfo(QDir::currentPath()).isWritable() ||
+                                m_files.CheckNewFile("probe").has_value();
+    const std::size_t writesBefore = ports.Chip("COM1")->WordsWritten();
+    TypeInto(IDC_CALLSIGN1, QStringLiteral("NEW1"));
+    Click(IDOK);
+    QFile::setPermissions(QDir::currentPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!folderReadOnly) QSKIP("this user may write any folder (root)");
+    QCOMPARE(m_messages.size(), std::size_t{1});
+    QVERIFY2(QString::fromStdString(m_messages[0]).contains(QStringLiteral("Nothing was programmed.")), m_messages[0].c_str());
+    QCOMPARE(ports.Chip("COM1")->WordsWritten(), writesBefore);
+}
+
+void ConfigDlgTest::closingDuringARunStopsItFirst() {
+    // A run in real time lasts seconds; the window is closed a moment in.
+    trovik::PortEnvironment ports(m_files, "sim:realtime");
+    m_dlg->SetProgrammingPorts(ports);
+    QWidget* window = m_dlg->GetSafeHwnd();
+    QTimer::singleShot(300, window, [window] {
+        QVERIFY(!window->isEnabled());  // the run has the window
+        window->close();
+    });
+    Click(IDOK);
+    QCOMPARE(m_messages.size(), std::size_t{1});
+    QVERIFY2(QString::fromStdString(m_messages[0]).startsWith(QStringLiteral("Programming was interrupted")),
+             m_messages[0].c_str());
+    QVERIFY(!window->isVisible());
+    const std::shared_ptr<trovik::SimulatedChip> chip = ports.Chip("COM1");
+    QVERIFY(chip->PortWasClosed() && !chip->BreakOn() && !chip->Dtr() && !chip->Rts());
+}
+
+void ConfigDlgTest::signalEndsTheIdleProgram() {
+    for (const auto& [signal, code] : {std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}}) {
+        QProcess trovik;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        trovik.setProcessEnvironment(environment);
+        trovik.start(QStringLiteral(TROVIK_GUI), {});
+        QVERIFY(trovik.waitForStarted());
+        QTest::qWait(1000);  // the window is up
+        ::kill(static_cast<pid_t>(trovik.processId()), signal);
+        QVERIFY(trovik.waitForFinished(10000));
+        QCOMPARE(trovik.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(trovik.exitCode(), code);
+    }
+}
+
+void ConfigDlgTest::signalStopsTheWorkThenEndsTheProgram() {
+    afx::WatchEndSignals(qApp);
+    bool stopSeen = false;
+    QTimer::singleShot(200, [] { ::raise(SIGTERM); });
+    AfxRunWithProgress("test", "working", 10, [&](CProgressSink& sink) {
+        const auto start = std::chrono::steady_clock::now();
+        while (!sink.StopRequested() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stopSeen = sink.StopRequested();
+    }, m_dlg.get());
+    QVERIFY(stopSeen);
+    QVERIFY(afx::EndingBySignal());
 }
 
 QTEST_MAIN(ConfigDlgTest)

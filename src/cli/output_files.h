@@ -1,0 +1,31 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "image/file_access.h"
+
+namespace trovik::cli {
+
+// "-" (or /dev/stdout) as the file a command writes: standard output.
+bool IsStandardOutput(const std::string& path);
+
+// The files a command writes, where the name "-" stands for standard
+// output, as Unix tools have it: `export --output - | ...`. Any other name,
+// and every read, goes to the files underneath.
+class OutputFiles : public FileAccess {
+public:
+    OutputFiles(FileAccess& files, std::ostream& out) : files_(files), out_(out) {}
+    ReadResult ReadFile(const std::string& path, std::size_t maxBytes) override;
+    // A failure on standard output is left to the check at the end of the
+    // run, which knows why and says it once.
+    WriteResult ReplaceFile(const std::string& path, std::string_view bytes) override;
+    bool Exists(const std::string& path) override { return files_.Exists(path); }
+    std::optional<std::string> CheckNewFile(const std::string& path) override { return files_.CheckNewFile(path); }
+
+private:
+    FileAccess& files_;
+    std::ostream& out_;
+};
+
+}  // namespace trovik::cli
