@@ -89,6 +89,8 @@ int ProgramCommand::Run(CliContext& context) {
         context.out << outcome.message << '\n';
     else
         ReportError(context, outcome.message);
+    if (outcome.status == ProgrammingStatus::Programmed)
+        for (const std::string& note : loaded->notes) ReportError(context, "note: " + note);
     if (!backupPath.empty() && outcome.ChangedTheChip()) {
         const BackupOutcome backup = SaveChipBackup(context.files, backupPath, outcome.before);
         switch (backup.kind) {

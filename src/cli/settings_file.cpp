@@ -7,6 +7,7 @@
 
 #include "cli/cli_command.h"
 #include "image/hex_image.h"
+#include "settings/number_text.h"
 #include "settings/settings_fields.h"
 #include "settings/single_byte_text.h"
 #include "text/hex_text.h"
@@ -26,6 +27,9 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 std::optional<int> MessageCodeFromText(std::string_view text) {
     for (int i = 0; i < kMessageListSize; ++i)
         if (EqualsIgnoringCase(text, kMessageListEntries[static_cast<std::size_t>(i)])) return i;
+    // The list spells it "Priorty", as the tracker's own list always has;
+    // the word spelt right means the same entry.
+    if (EqualsIgnoringCase(text, "Priority")) return 6;
     if (text.size() == 1 && text[0] >= '0' && text[0] <= '7') return text[0] - '0';
     return std::nullopt;
 }
@@ -35,20 +39,23 @@ std::string AcceptedIndexValues(const SettingsField& field) {
         case FieldId::UseAltIconTable: return "true, false, 0 or 1";
         case FieldId::MessageCode:
             return "0 to 7 or one of \"Off Duty\", \"En Route\", \"In Service\", \"Returning\", "
-                   "\"Committed\", \"Special\", \"Priorty\", \"Emergency\"";
+                   "\"Committed\", \"Special\", \"Priorty\" (or \"Priority\"), \"Emergency\"";
         case FieldId::ShownProfile: return "0 or 1";
         default: return "an integer";
     }
 }
 
+// The tool's own list choices (the port, the shown configuration) are
+// numbers in a settings file, read as a box's number and checked as one.
+bool IsNumberedChoice(const SettingsField& field) {
+    return field.id == FieldId::ComPortIndex || field.id == FieldId::ShownProfile;
+}
+
 // An index or flag value given as an integer.
 std::optional<std::string> CheckIndex(const SettingsField& field, long long value) {
-    if (field.id == FieldId::ComPortIndex) {
-        if (value < -2147483648LL || value > 2147483647LL) return "expected " + AcceptedIndexValues(field);
-        return std::nullopt;
-    }
-    if (value < field.lowest || value > field.highest) return "expected " + AcceptedIndexValues(field);
-    return std::nullopt;
+    if (value >= field.lowest && value <= field.highest) return std::nullopt;
+    if (IsNumberedChoice(field)) return RangeMessage(field.lowest, field.highest);
+    return "expected " + AcceptedIndexValues(field);
 }
 
 // A box's text: what the user would have typed into the window.
@@ -75,16 +82,10 @@ std::optional<std::string> ApplyText(SettingsForm& form, const SettingsField& fi
         else return "expected " + AcceptedIndexValues(field);
         return std::nullopt;
     }
-    long long value = 0;
-    std::size_t used = 0;
-    try {
-        value = std::stoll(std::string(text), &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used == 0 || used != text.size()) return "expected " + AcceptedIndexValues(field);
-    if (auto problem = CheckIndex(field, value)) return problem;
-    form.SetIndex(field, static_cast<int>(value));
+    const std::optional<int> value = ParseIntText(text);
+    if (!value) return IntegerMessage();
+    if (auto problem = CheckIndex(field, *value)) return problem;
+    form.SetIndex(field, *value);
     return std::nullopt;
 }
 
@@ -104,7 +105,7 @@ std::optional<std::string> ApplyNode(SettingsForm& form, const SettingsField& fi
     const bool numeric = field.kind == FieldKind::Int || field.kind == FieldKind::Byte;
     if (auto s = node.as_string()) {
         if (field.kind == FieldKind::Flag) return "expected true or false, not " + TypeName(node);
-        if (field.kind == FieldKind::Index && field.id != FieldId::MessageCode)
+        if (field.kind == FieldKind::Index && !IsNumberedChoice(field) && field.id != FieldId::MessageCode)
             return "expected an integer, not " + TypeName(node);
         return ApplyText(form, field, s->get());
     }

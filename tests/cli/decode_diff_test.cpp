@@ -95,6 +95,38 @@ TEST(DecodeRoundTrip, RandomSettingsExportBackToTheSameBytes) {
     }
 }
 
+// A beacon text with a NUL in it (only a settings file can give one) is
+// carried back up to the NUL; the rest is noted, never dropped in silence.
+TEST(DecodeRoundTrip, TextsWithANulComeBackExactlyOrNoted) {
+    const HexImage sample = testing::SampleTemplate();
+    RandomSettings random(20261212);
+    std::mt19937 pick(7);
+    for (int round = 0; round < 500; ++round) {
+        TrackerSettings settings = random.Next();
+        for (auto& profile : settings.profiles)
+            if (!profile.beaconText.empty() && pick() % 3 == 0)
+                profile.beaconText[pick() % profile.beaconText.size()] = '\0';
+        const HexImage image = BuildPatchedImage(sample, settings);
+        const DecodedSettings decoded = DecodeSettingsBlock(image);
+        for (int p = 0; p < 2; ++p) {
+            const std::string& text = settings.profiles[static_cast<std::size_t>(p)].beaconText;
+            const std::string shown = text.substr(0, text.find('\0'));
+            EXPECT_EQ(decoded.settings.profiles[static_cast<std::size_t>(p)].beaconText, shown);
+            const bool restAfterNul = text.find_first_not_of('\0', shown.size()) != std::string::npos;
+            bool noted = false;
+            for (const auto& note : decoded.notes)
+                noted |= note.field == FieldId::BeaconText && note.profile == p && !note.remark;
+            EXPECT_EQ(noted, restAfterNul) << round;
+        }
+        // Where nothing is noted, export gives back the very image.
+        bool anyNote = false;
+        for (const auto& note : decoded.notes) anyNote |= !note.remark;
+        if (!anyNote) {
+            ASSERT_EQ(BuildPatchedImage(sample, ThroughSettingsFile(image)), image) << round;
+        }
+    }
+}
+
 TEST(DecodeCli, DecodedDefaultsExportToTheSameImage) {
     CliFolder f;
     f.CopySampleTemplate();

@@ -110,10 +110,49 @@ INSTANTIATE_TEST_SUITE_P(
         Rejection{{}, "[configuration1]\nuseAltIconTable = 2\n", "s.toml: configuration1.useAltIconTable: expected true, false, 0 or 1"},
         Rejection{{}, "[configuration1]\nmessageCode = \"Lunch\"\n",
                   "s.toml: configuration1.messageCode: expected 0 to 7 or one of \"Off Duty\", \"En Route\", \"In Service\", "
-                  "\"Returning\", \"Committed\", \"Special\", \"Priorty\", \"Emergency\""},
+                  "\"Returning\", \"Committed\", \"Special\", \"Priorty\" (or \"Priority\"), \"Emergency\""},
+        // The port's index is a number like any other, up to the list's end.
+        Rejection{{"--set", "comPortIndex=8"}, "", "--set comPortIndex: Please enter an integer between 0 and 7."},
+        Rejection{{}, "comPortIndex = 4294967296\n", "s.toml: comPortIndex: Please enter an integer between 0 and 7."},
+        Rejection{{}, "comPortIndex = \"3x\"\n", "s.toml: comPortIndex: Please enter an integer."},
         Rejection{{}, "ssid = \n", "s.toml:1:8: Error while parsing key-value pair: expected value, saw '\\n'"},
         Rejection{{"--set", "nope=1"}, "", "--set: unknown key 'nope'"},
         Rejection{{"--set", "configuration1.ssid"}, "", "--set configuration1.ssid: expected KEY=VALUE"}));
+
+TEST(SettingsFile, ToolChoicesAreReadAsBoxNumbersAndPriorityMeansTheListsEntry) {
+    for (const char* text : {" 3", "3 ", "+3", "\t3"}) {
+        const auto loaded = cli::LoadSettings("", "s.toml", {std::string("comPortIndex=") + text});
+        ASSERT_TRUE(loaded.settings) << loaded.error;
+        EXPECT_EQ(loaded.settings->comPortIndex, 3) << text;
+    }
+    const auto loaded = cli::LoadSettings("[configuration1]\nmessageCode = \"Priority\"\nshownProfile = 1\n", "s.toml",
+                                          {"configuration2.messageCode=priority"});
+    // shownProfile belongs to no configuration.
+    EXPECT_FALSE(loaded.settings);
+    const auto priority = cli::LoadSettings("shownProfile = \"1\"\n[configuration1]\nmessageCode = \"Priority\"\n",
+                                            "s.toml", {"configuration2.messageCode=priority"});
+    ASSERT_TRUE(priority.settings) << priority.error;
+    EXPECT_EQ(priority.settings->profiles[0].messageCode, 6);
+    EXPECT_EQ(priority.settings->profiles[1].messageCode, 6);
+    EXPECT_EQ(priority.settings->shownProfile, 1);
+}
+
+// An image made earlier as the template: its longer beacon text's rest
+// would follow a shorter new one, and export says so.
+TEST(ExportCli, SaysWhenAnEarlierTextsRestFollowsTheBeaconText) {
+    CliFolder f;
+    f.CopySampleTemplate();
+    ASSERT_EQ(f.Run({"export", "--set", "configuration2.beaconText=Hello world", "--output", "old.hex"}).exitCode, 0);
+    auto r = f.Run({"export", "--template", "old.hex", "--set", "configuration2.beaconText=Hi"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Hex file saved as OUTPUT.HEX.\n");
+    EXPECT_EQ(r.err, "trovik-cli: note: Configuration 2's beacon text is followed in the image by \"llo world\", which "
+                     "the template held there: the tracker sends it after the text. Use a template whose beacon texts "
+                     "are empty, such as the tracker's own firmware, to leave it out.\n");
+    // The sample template's texts are empty: nothing to say.
+    r = f.Run({"export", "--set", "configuration2.beaconText=Hi"});
+    EXPECT_EQ(r.err, "");
+}
 
 TEST(ExportCli, TemplateAndOutputProblems) {
     CliFolder f;
