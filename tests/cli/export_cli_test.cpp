@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/settings_file.h"
+#include "settings_file/settings_file.h"
 #include "cli_runner.h"
 
 namespace trovik {
@@ -121,15 +121,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingsFile, ToolChoicesAreReadAsBoxNumbersAndPriorityMeansTheListsEntry) {
     for (const char* text : {" 3", "3 ", "+3", "\t3"}) {
-        const auto loaded = cli::LoadSettings("", "s.toml", {std::string("comPortIndex=") + text});
+        const auto loaded = LoadSettings("", "s.toml", {std::string("comPortIndex=") + text});
         ASSERT_TRUE(loaded.settings) << loaded.error;
         EXPECT_EQ(loaded.settings->comPortIndex, 3) << text;
     }
-    const auto loaded = cli::LoadSettings("[configuration1]\nmessageCode = \"Priority\"\nshownProfile = 1\n", "s.toml",
+    const auto loaded = LoadSettings("[configuration1]\nmessageCode = \"Priority\"\nshownProfile = 1\n", "s.toml",
                                           {"configuration2.messageCode=priority"});
     // shownProfile belongs to no configuration.
     EXPECT_FALSE(loaded.settings);
-    const auto priority = cli::LoadSettings("shownProfile = \"1\"\n[configuration1]\nmessageCode = \"Priority\"\n",
+    const auto priority = LoadSettings("shownProfile = \"1\"\n[configuration1]\nmessageCode = \"Priority\"\n",
                                             "s.toml", {"configuration2.messageCode=priority"});
     ASSERT_TRUE(priority.settings) << priority.error;
     EXPECT_EQ(priority.settings->profiles[0].messageCode, 6);

@@ -1,18 +1,15 @@
-#include "cli/settings_file.h"
+#include "settings_file/settings_file.h"
 
 #include <sstream>
 
-#include <CLI/CLI.hpp>
 #include <toml++/toml.h>
 
-#include "cli/cli_command.h"
-#include "image/hex_image.h"
 #include "settings/number_text.h"
 #include "settings/settings_fields.h"
 #include "settings/single_byte_text.h"
 #include "text/hex_text.h"
 
-namespace trovik::cli {
+namespace trovik {
 namespace {
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -270,47 +267,21 @@ std::string SettingsValueText(const TrackerSettings& settings, const SettingsFie
     }
 }
 
-void SettingsOptions::AddTo(CLI::App& command, bool withTemplate) {
-    command.add_option("--settings", settingsFile, "Settings file (TOML); see 'trovik-cli defaults'")
-        ->type_name("FILE");
-    command.add_option("--set", overrides,
-                       "Override one setting, the value as typed into the window's box "
-                       "(e.g. configuration1.ssid=5); may be repeated")
-        ->type_name("KEY=VALUE")
-        ->allow_extra_args(false);
-    if (withTemplate) {
-        templatePath = kTemplateFileName;
-        command.add_option("--template", templatePath, "Firmware template")
-            ->type_name("PATH")
-            ->capture_default_str();
-    }
-}
-
 std::string SettingsFileTooLarge(const std::string& path) {
     return "the settings file " + path + " is larger than 1 MiB (" + std::to_string(kMaxSettingsFileBytes) +
            " bytes), the most a settings file may hold; is it the right file?";
 }
 
-std::optional<TrackerSettings> SettingsOptions::Load(CliContext& context) const {
+SettingsLoadResult ReadSettingsFile(FileAccess& files, const std::string& path,
+                                    const std::vector<std::string>& overrides) {
     std::string text;
-    if (!settingsFile.empty()) {
-        auto read = context.files.ReadFile(settingsFile, kMaxSettingsFileBytes + 1);
-        if (!read.ok) {
-            ReportError(context, "cannot read the settings file " + settingsFile + ": " + read.reason);
-            return std::nullopt;
-        }
-        if (read.bytes.size() > kMaxSettingsFileBytes) {
-            ReportError(context, SettingsFileTooLarge(settingsFile));
-            return std::nullopt;
-        }
+    if (!path.empty()) {
+        auto read = files.ReadFile(path, kMaxSettingsFileBytes + 1);
+        if (!read.ok) return {std::nullopt, "cannot read the settings file " + path + ": " + read.reason};
+        if (read.bytes.size() > kMaxSettingsFileBytes) return {std::nullopt, SettingsFileTooLarge(path)};
         text = std::move(read.bytes);
     }
-    SettingsLoadResult loaded = LoadSettings(text, settingsFile.empty() ? "settings" : settingsFile, overrides);
-    if (!loaded.settings) {
-        ReportError(context, loaded.error);
-        return std::nullopt;
-    }
-    return loaded.settings;
+    return LoadSettings(text, path.empty() ? "settings" : path, overrides);
 }
 
-}  // namespace trovik::cli
+}  // namespace trovik
