@@ -131,13 +131,24 @@ std::optional<std::string> ApplyNode(SettingsForm& form, const SettingsField& fi
     return std::nullopt;
 }
 
-std::optional<std::string> ApplyTable(SettingsForm& form, const toml::table& table, const std::string& prefix) {
+// The key of the port by name, which no box of the window shows: the port
+// list shows it among the COM ports.
+constexpr std::string_view kPortKey = "port";
+
+std::optional<std::string> ApplyTable(SettingsForm& form, std::string& port, const toml::table& table,
+                                      const std::string& prefix) {
     for (const auto& [key, node] : table) {
         const std::string name = prefix + std::string(key.str());
+        if (name == kPortKey) {
+            const auto* text = node.as_string();
+            if (!text) return name + ": expected a string, not " + TypeName(node);
+            port = text->get();
+            continue;
+        }
         if (prefix.empty() && (key.str() == "configuration1" || key.str() == "configuration2")) {
             const auto* inner = node.as_table();
             if (!inner) return name + ": expected a table, not " + TypeName(node);
-            if (auto problem = ApplyTable(form, *inner, name + ".")) return problem;
+            if (auto problem = ApplyTable(form, port, *inner, name + ".")) return problem;
             continue;
         }
         const SettingsField* field = FindFieldByKey(name);
@@ -150,9 +161,10 @@ std::optional<std::string> ApplyTable(SettingsForm& form, const toml::table& tab
     return std::nullopt;
 }
 
-std::string Quoted(std::string_view latin1) {
+// A TOML string of UTF-8 text.
+std::string QuotedUtf8(std::string_view utf8) {
     std::string out = "\"";
-    for (char ch : Utf8FromLatin1(latin1)) {
+    for (char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
         if (ch == '"') out += "\\\"";
         else if (ch == '\\') out += "\\\\";
@@ -163,12 +175,15 @@ std::string Quoted(std::string_view latin1) {
     return out + "\"";
 }
 
+std::string Quoted(std::string_view latin1) { return QuotedUtf8(Utf8FromLatin1(latin1)); }
+
 }  // namespace
 
 SettingsLoadResult LoadSettings(const std::string& tomlText, const std::string& fileName,
                                 const std::vector<std::string>& overrides) {
     SettingsLoadResult result;
     SettingsForm form;
+    std::string port;
     if (!tomlText.empty()) {
         toml::table table;
         try {
@@ -180,7 +195,7 @@ SettingsLoadResult LoadSettings(const std::string& tomlText, const std::string& 
             result.error = message.str();
             return result;
         }
-        if (auto problem = ApplyTable(form, table, "")) {
+        if (auto problem = ApplyTable(form, port, table, "")) {
             result.error = fileName + ": " + *problem;
             return result;
         }
@@ -192,6 +207,10 @@ SettingsLoadResult LoadSettings(const std::string& tomlText, const std::string& 
             return result;
         }
         const std::string key = assignment.substr(0, equals);
+        if (key == kPortKey) {
+            port = assignment.substr(equals + 1);
+            continue;
+        }
         const SettingsField* field = FindFieldByKey(key);
         if (!field) {
             result.error = "--set: unknown key '" + key + "'";
@@ -207,6 +226,7 @@ SettingsLoadResult LoadSettings(const std::string& tomlText, const std::string& 
         result.error = QualifiedKey(*failure->field) + ": " + failure->message;
         return result;
     }
+    settings.port = port;
     result.settings = settings;
     return result;
 }
@@ -223,6 +243,12 @@ std::string WriteSettingsFile(const TrackerSettings& settings, bool withComments
         for (const SettingsFileNote& note : notes)
             if (note.field == &field) out << "# Note: " << note.text << "\n";
         out << field.key << " = " << SettingsValueText(settings, field) << "\n";
+        if (field.id != FieldId::ComPortIndex) return;
+        if (withComments)
+            out << "\n# Serial port by name, used instead of comPortIndex: a device such as /dev/ttyUSB0, "
+                   "its\n# /dev/serial/by-id/ name, or COM12\n";
+        if (!settings.port.empty()) out << kPortKey << " = " << QuotedUtf8(settings.port) << "\n";
+        else if (withComments) out << "# " << kPortKey << " = \"/dev/ttyUSB0\"\n";
     };
     int profile = -1;
     for (const SettingsField* field : SettingsFileOrder()) {

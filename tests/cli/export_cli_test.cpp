@@ -154,6 +154,29 @@ TEST(ExportCli, SaysWhenAnEarlierTextsRestFollowsTheBeaconText) {
     EXPECT_EQ(r.err, "");
 }
 
+// A port by name goes through a settings file and back, and program and
+// verify use it when --port does not name another.
+TEST(SettingsFile, APortByNameIsKeptAndUsed) {
+    TrackerSettings settings;
+    settings.port = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5\"0\"-if00-port0";
+    for (bool comments : {true, false}) {
+        const auto loaded = LoadSettings(WriteSettingsFile(settings, comments), "s.toml", {});
+        ASSERT_TRUE(loaded.settings) << loaded.error;
+        EXPECT_EQ(loaded.settings->port, settings.port);
+    }
+    EXPECT_EQ(LoadSettings(WriteSettingsFile(TrackerSettings(), true), "s.toml", {}).settings->port, "");
+    EXPECT_EQ(LoadSettings("port = 5\n", "s.toml", {}).error, "s.toml: port: expected a string, not an integer");
+    EXPECT_EQ(ChosenPort(*LoadSettings("", "s", {"port=COM12"}).settings).name, "COM12");
+
+    CliFolder f;
+    f.CopySampleTemplate();
+    f.Write("s.toml", "comPortIndex = 3\nport = \"sim:absent\"\n");
+    const auto r = f.Run({"program", "--settings", "s.toml"});
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_NE(r.err.find("No chip answered on sim:absent"), std::string::npos) << r.err;
+    EXPECT_EQ(f.Run({"verify", "--settings", "s.toml", "--port", "sim:image=TROVIK.HEX"}).exitCode, 4);
+}
+
 TEST(ExportCli, TemplateAndOutputProblems) {
     CliFolder f;
     auto r = f.Run({"export"});
