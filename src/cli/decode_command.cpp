@@ -7,7 +7,7 @@
 
 #include "cli/image_file.h"
 #include "cli/output_files.h"
-#include "cli/settings_file.h"
+#include "settings_file/settings_file.h"
 #include "image/settings_decode.h"
 
 namespace trovik::cli {

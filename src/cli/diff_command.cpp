@@ -6,7 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/image_file.h"
-#include "cli/settings_file.h"
+#include "settings_file/settings_file.h"
 #include "image/settings_decode.h"
 #include "image/image_words.h"
 

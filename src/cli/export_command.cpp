@@ -30,6 +30,7 @@ int ExportCommand::Run(CliContext& context) {
         return kExitFile;
     }
     if (!IsStandardOutput(outputPath_)) context.out << result.message << '\n';
+    for (const std::string& note : result.notes) ReportError(context, "note: " + note);
     return kExitOk;
 }
 

@@ -4,6 +4,7 @@
 
 #include "image/hex_export.h"
 #include "image/image_words.h"
+#include "image/settings_block.h"
 
 namespace trovik::cli {
 
@@ -49,6 +50,7 @@ std::optional<ImageSourceOptions::Loaded> ImageSourceOptions::Load(CliContext& c
         return std::nullopt;
     }
     loaded.words = {BuildWordTable(*built.image), kConfigurationWord};
+    loaded.notes = BeaconTextTails(*built.image, loaded.settings);
     return loaded;
 }
 

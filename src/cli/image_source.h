@@ -2,9 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/cli_command.h"
-#include "cli/settings_file.h"
+#include "cli/settings_options.h"
 #include "image/word_table.h"
 #include "settings/tracker_settings.h"
 
@@ -26,8 +27,9 @@ struct ImageSourceOptions {
     void AddTo(CLI::App& command, const std::string& imageHelp);
 
     struct Loaded {
-        TrackerSettings settings;  // the defaults with --image
+        TrackerSettings settings;        // the defaults with --image
         ChipWords words;
+        std::vector<std::string> notes;  // what the user should know of the image
     };
     // Reads and checks what the options name. On a problem it reports it,
     // ending with `nothingDone` ("Nothing was programmed."), and returns

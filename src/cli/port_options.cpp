@@ -18,15 +18,15 @@ void PortOptions::AddTo(CLI::App& command, PortNeeded needed) {
     if (needed == PortNeeded::Required) {
         command.add_option("--port", port, kPortHelp)->type_name("NAME")->required();
     } else {
-        command.add_option("--port", port, std::string(kPortHelp) + ". Default: the port comPortIndex selects")
+        command.add_option("--port", port, std::string(kPortHelp) + ". Default: the settings' port, or the one comPortIndex selects")
             ->type_name("NAME");
     }
     command.add_option("--trace", tracePath, "Write every port operation to FILE, one per line")->type_name("FILE");
 }
 
-std::string PortOptions::Chosen(CliContext& context, int comPortIndex) const {
+std::string PortOptions::Chosen(CliContext& context, const TrackerSettings& settings) const {
     if (!port.empty()) return port;
-    const PortChoice choice = PortNameForIndex(comPortIndex);
+    const PortChoice choice = ChosenPort(settings);
     if (choice.name.empty()) ReportError(context, choice.error);
     return choice.name;
 }

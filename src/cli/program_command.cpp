@@ -53,7 +53,7 @@ int ProgramCommand::Run(CliContext& context) {
     int code = kExitOk;
     const auto loaded = source_.Load(context, "Nothing was programmed.", code);
     if (!loaded) return code;
-    const std::string portName = ports_.Chosen(context, loaded->settings.comPortIndex);
+    const std::string portName = ports_.Chosen(context, loaded->settings);
     if (portName.empty()) return kExitUsage;
     if (noBackup_ && !backupPath_.empty()) {
         ReportError(context, "--backup and --no-backup do not go together.");
@@ -89,6 +89,8 @@ int ProgramCommand::Run(CliContext& context) {
         context.out << outcome.message << '\n';
     else
         ReportError(context, outcome.message);
+    if (outcome.status == ProgrammingStatus::Programmed)
+        for (const std::string& note : loaded->notes) ReportError(context, "note: " + note);
     if (!backupPath.empty() && outcome.ChangedTheChip()) {
         const BackupOutcome backup = SaveChipBackup(context.files, backupPath, outcome.before);
         switch (backup.kind) {

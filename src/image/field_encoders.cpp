@@ -298,6 +298,19 @@ SymbolTableReading SymbolTableFromCode(std::array<char, 2> code) {
     return {alt ? 1 : 0, code == SymbolTableCode(alt ? 1 : 0), alt || value == kPrimarySymbolTable};
 }
 
+// --- Beacon text
+
+BeaconTextReading BeaconTextFromOctets(const std::uint8_t* octets, std::size_t count) {
+    BeaconTextReading reading;
+    std::size_t k = 0;
+    for (; k < count && octets[k] != 0; ++k) reading.text += static_cast<char>(octets[k]);
+    for (++k; k < count; ++k) {
+        if (octets[k] != 0) reading.tail += static_cast<char>(octets[k]);
+        else if (!reading.tail.empty()) break;
+    }
+    return reading;
+}
+
 // --- Message bits
 
 char MessageDigit(int messageCode) { return HexDigits(static_cast<unsigned>((~messageCode) & 7), 1)[0]; }

@@ -134,8 +134,16 @@ struct MessageReading {
 };
 MessageReading MessageCodeFromDigit(char digit);
 
-// --- Beacon text: one octet per character present.
+// --- Beacon text: one octet per character present; the places after a
+// shorter text keep what the template had there, and the tracker sends up
+// to the first NUL.
 
 inline constexpr std::size_t kBeaconTextLength = 50;
+
+struct BeaconTextReading {
+    std::string text;  // up to the first NUL
+    std::string tail;  // what stands after that NUL up to the next: the rest of an earlier text
+};
+BeaconTextReading BeaconTextFromOctets(const std::uint8_t* octets, std::size_t count);
 
 }  // namespace trovik

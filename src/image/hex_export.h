@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "image/file_access.h"
 #include "image/hex_image.h"
@@ -19,7 +20,8 @@ enum class ExportStatus { Saved, TemplateProblem, OutputProblem };
 
 struct ExportResult {
     ExportStatus status;
-    std::string message;  // "Hex file saved as OUTPUT.HEX." or what went wrong
+    std::string message;             // "Hex file saved as OUTPUT.HEX." or what went wrong
+    std::vector<std::string> notes;  // on success: what the user should know of the image
 };
 
 // "Create Hex File": the patched template, all 5801 bytes, replaces the

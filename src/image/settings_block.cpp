@@ -1,6 +1,7 @@
 #include "image/settings_block.h"
 
 #include "image/field_encoders.h"
+#include "settings/single_byte_text.h"
 
 namespace trovik {
 namespace {
@@ -89,6 +90,27 @@ HexImage BuildPatchedImage(const HexImage& templateImage, const TrackerSettings&
     PatchSettingsBlock(image, settings);
     RecomputeRecordChecksums(image);
     return image;
+}
+
+std::vector<std::string> BeaconTextTails(const HexImage& patched, const TrackerSettings& settings) {
+    std::vector<std::string> tails;
+    for (const BlockEntry& e : kSettingsBlockLayout) {
+        if (e.encoding != BlockEncoding::BeaconText) continue;
+        const std::string& text = settings.profiles[e.profile].beaconText;
+        if (text.size() >= e.wordCount || text.find('\0') != std::string::npos) continue;
+        std::string rest;
+        for (std::size_t k = text.size(); k < e.wordCount; ++k) {
+            const std::uint8_t octet = LowByteValue(patched, e.firstWord + k);
+            if (octet == 0) break;
+            rest += static_cast<char>(octet);
+        }
+        if (rest.empty()) continue;
+        tails.push_back("Configuration " + std::to_string(e.profile + 1) + "'s beacon text is followed in the image by \"" +
+                        Utf8FromLatin1(rest) +
+                        "\", which the template held there: the tracker sends it after the text. Use a template "
+                        "whose beacon texts are empty, such as the tracker's own firmware, to leave it out.");
+    }
+    return tails;
 }
 
 std::uint8_t LowByteValue(const HexImage& image, std::size_t word) {

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "image/field_encoders.h"
 #include "image/hex_image.h"
@@ -98,6 +100,11 @@ struct WordMeaning {
     const BlockEntry* entry = nullptr;  // for NotASetting and Setting
     bool otherBitsDiffer = false;       // bits that are no setting's differ too
 };
+// Sentences for each profile whose beacon text is shorter than the room
+// for it while the patched image holds more after it: the template kept an
+// earlier, longer text there, and the tracker would send its rest too.
+std::vector<std::string> BeaconTextTails(const HexImage& patched, const TrackerSettings& settings);
+
 // What differs between two values `a` and `b` of program word n.
 WordMeaning DescribeWordDifference(std::size_t word, std::uint16_t a, std::uint16_t b);
 

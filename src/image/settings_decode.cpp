@@ -98,16 +98,7 @@ private:
             }
             case BlockEncoding::SymbolTable: DecodeSymbolTable(e); break;
             case BlockEncoding::MessageDigit: DecodeMessageDigit(e); break;
-            case BlockEncoding::BeaconText: {
-                std::string text;
-                for (std::size_t k = 0; k < e.wordCount; ++k) {
-                    const std::uint8_t octet = Low(e.firstWord + k);
-                    if (octet == 0) break;
-                    text += static_cast<char>(octet);
-                }
-                Profile(e).beaconText = text;
-                break;
-            }
+            case BlockEncoding::BeaconText: DecodeBeaconText(e); break;
         }
     }
 
@@ -168,6 +159,17 @@ private:
         if (reading.elements == stored.size())
             Remark(e, "A path keeps three addresses: any element after the third was not stored.");
         addresses_ = stored;
+    }
+
+    void DecodeBeaconText(const BlockEntry& e) {
+        std::array<std::uint8_t, kBeaconTextLength> octets{};
+        for (std::size_t k = 0; k < e.wordCount; ++k) octets[k] = Low(e.firstWord + k);
+        const BeaconTextReading reading = BeaconTextFromOctets(octets.data(), e.wordCount);
+        Profile(e).beaconText = reading.text;
+        if (!reading.tail.empty())
+            Note(e, "After the text's end the image holds " + Shown(reading.tail) +
+                        ", the rest of an earlier text: the tracker does not send it, and a settings file does not "
+                        "carry it (export leaves whatever its template holds there).");
     }
 
     void DecodeSymbolTable(const BlockEntry& e) {

@@ -8,6 +8,7 @@
 #include "image/chip_backup.h"
 #include "image/hex_export.h"
 #include "image/image_words.h"
+#include "image/settings_block.h"
 #include "platform/local_time.h"
 #include "platform/timing.h"
 #include "programmer/programming_run.h"
@@ -146,7 +147,10 @@ void CConfigDlg::OnCreateHexFile() {
     // Unlike a silent failure, every outcome gets its message: the saved
     // file, or what kept the template from being read or the file from
     // being written.
-    AfxMessageBox(trovik::ExportHexFile(m_files, m_settings).message);
+    const trovik::ExportResult result = trovik::ExportHexFile(m_files, m_settings);
+    std::string message = result.message;
+    for (const std::string& note : result.notes) message += "\n\n" + note;
+    AfxMessageBox(message);
 }
 
 void CConfigDlg::OnProgramPic() {
@@ -162,6 +166,7 @@ void CConfigDlg::OnProgramPic() {
         return;
     }
     const trovik::ChipWords words{trovik::BuildWordTable(*built.image), trovik::kConfigurationWord};
+    const std::vector<std::string> notes = trovik::BeaconTextTails(*built.image, m_settings);
     // What the chip holds now is kept beside the template before anything
     // is written over it.
     const std::string backupPath = trovik::NewBackupPath(m_files, ".", trovik::LocalTimestamp());
@@ -188,6 +193,8 @@ void CConfigDlg::OnProgramPic() {
     });
 
     std::string message = outcome.message;
+    if (outcome.status == ProgrammingStatus::Programmed)
+        for (const std::string& note : notes) message += "\n\n" + note;
     if (outcome.ChangedTheChip()) {
         const trovik::BackupOutcome backup = trovik::SaveChipBackup(m_files, backupPath, outcome.before);
         message += "\n\n" + backup.message;

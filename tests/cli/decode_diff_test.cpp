@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/settings_file.h"
+#include "settings_file/settings_file.h"
 #include "cli_runner.h"
 #include "image/settings_decode.h"
 #include "image/image_words.h"
@@ -75,10 +75,10 @@ private:
 // What `decode` writes and `export --settings` reads, without the processes.
 TrackerSettings ThroughSettingsFile(const HexImage& image) {
     const DecodedSettings decoded = DecodeSettingsBlock(image);
-    std::vector<cli::SettingsFileNote> notes;
+    std::vector<SettingsFileNote> notes;
     for (const auto& note : decoded.notes) notes.push_back({&FindField(note.field, note.profile), note.text});
-    const std::string text = cli::WriteSettingsFile(decoded.settings, false, notes);
-    const cli::SettingsLoadResult loaded = cli::LoadSettings(text, "decoded.toml", {});
+    const std::string text = WriteSettingsFile(decoded.settings, false, notes);
+    const SettingsLoadResult loaded = LoadSettings(text, "decoded.toml", {});
     EXPECT_TRUE(loaded.settings) << loaded.error << "\n" << text;
     return loaded.settings.value_or(TrackerSettings());
 }
@@ -92,6 +92,38 @@ TEST(DecodeRoundTrip, RandomSettingsExportBackToTheSameBytes) {
         ASSERT_EQ(BuildPatchedImage(sample, ThroughSettingsFile(image)), image)
             << "paths \"" << settings.profiles[0].path << "\" and \"" << settings.profiles[1].path << "\"";
         for (const auto& note : DecodeSettingsBlock(image).notes) ASSERT_TRUE(note.remark) << note.text;
+    }
+}
+
+// A beacon text with a NUL in it (only a settings file can give one) is
+// carried back up to the NUL; the rest is noted, never dropped in silence.
+TEST(DecodeRoundTrip, TextsWithANulComeBackExactlyOrNoted) {
+    const HexImage sample = testing::SampleTemplate();
+    RandomSettings random(20261212);
+    std::mt19937 pick(7);
+    for (int round = 0; round < 500; ++round) {
+        TrackerSettings settings = random.Next();
+        for (auto& profile : settings.profiles)
+            if (!profile.beaconText.empty() && pick() % 3 == 0)
+                profile.beaconText[pick() % profile.beaconText.size()] = '\0';
+        const HexImage image = BuildPatchedImage(sample, settings);
+        const DecodedSettings decoded = DecodeSettingsBlock(image);
+        for (int p = 0; p < 2; ++p) {
+            const std::string& text = settings.profiles[static_cast<std::size_t>(p)].beaconText;
+            const std::string shown = text.substr(0, text.find('\0'));
+            EXPECT_EQ(decoded.settings.profiles[static_cast<std::size_t>(p)].beaconText, shown);
+            const bool restAfterNul = text.find_first_not_of('\0', shown.size()) != std::string::npos;
+            bool noted = false;
+            for (const auto& note : decoded.notes)
+                noted |= note.field == FieldId::BeaconText && note.profile == p && !note.remark;
+            EXPECT_EQ(noted, restAfterNul) << round;
+        }
+        // Where nothing is noted, export gives back the very image.
+        bool anyNote = false;
+        for (const auto& note : decoded.notes) anyNote |= !note.remark;
+        if (!anyNote) {
+            ASSERT_EQ(BuildPatchedImage(sample, ThroughSettingsFile(image)), image) << round;
+        }
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/settings_file.h"
+#include "settings_file/settings_file.h"
 #include "cli_runner.h"
 
 namespace trovik {
@@ -110,10 +110,72 @@ INSTANTIATE_TEST_SUITE_P(
         Rejection{{}, "[configuration1]\nuseAltIconTable = 2\n", "s.toml: configuration1.useAltIconTable: expected true, false, 0 or 1"},
         Rejection{{}, "[configuration1]\nmessageCode = \"Lunch\"\n",
                   "s.toml: configuration1.messageCode: expected 0 to 7 or one of \"Off Duty\", \"En Route\", \"In Service\", "
-                  "\"Returning\", \"Committed\", \"Special\", \"Priorty\", \"Emergency\""},
+                  "\"Returning\", \"Committed\", \"Special\", \"Priorty\" (or \"Priority\"), \"Emergency\""},
+        // The port's index is a number like any other, up to the list's end.
+        Rejection{{"--set", "comPortIndex=8"}, "", "--set comPortIndex: Please enter an integer between 0 and 7."},
+        Rejection{{}, "comPortIndex = 4294967296\n", "s.toml: comPortIndex: Please enter an integer between 0 and 7."},
+        Rejection{{}, "comPortIndex = \"3x\"\n", "s.toml: comPortIndex: Please enter an integer."},
         Rejection{{}, "ssid = \n", "s.toml:1:8: Error while parsing key-value pair: expected value, saw '\\n'"},
         Rejection{{"--set", "nope=1"}, "", "--set: unknown key 'nope'"},
         Rejection{{"--set", "configuration1.ssid"}, "", "--set configuration1.ssid: expected KEY=VALUE"}));
+
+TEST(SettingsFile, ToolChoicesAreReadAsBoxNumbersAndPriorityMeansTheListsEntry) {
+    for (const char* text : {" 3", "3 ", "+3", "\t3"}) {
+        const auto loaded = LoadSettings("", "s.toml", {std::string("comPortIndex=") + text});
+        ASSERT_TRUE(loaded.settings) << loaded.error;
+        EXPECT_EQ(loaded.settings->comPortIndex, 3) << text;
+    }
+    const auto loaded = LoadSettings("[configuration1]\nmessageCode = \"Priority\"\nshownProfile = 1\n", "s.toml",
+                                          {"configuration2.messageCode=priority"});
+    // shownProfile belongs to no configuration.
+    EXPECT_FALSE(loaded.settings);
+    const auto priority = LoadSettings("shownProfile = \"1\"\n[configuration1]\nmessageCode = \"Priority\"\n",
+                                            "s.toml", {"configuration2.messageCode=priority"});
+    ASSERT_TRUE(priority.settings) << priority.error;
+    EXPECT_EQ(priority.settings->profiles[0].messageCode, 6);
+    EXPECT_EQ(priority.settings->profiles[1].messageCode, 6);
+    EXPECT_EQ(priority.settings->shownProfile, 1);
+}
+
+// An image made earlier as the template: its longer beacon text's rest
+// would follow a shorter new one, and export says so.
+TEST(ExportCli, SaysWhenAnEarlierTextsRestFollowsTheBeaconText) {
+    CliFolder f;
+    f.CopySampleTemplate();
+    ASSERT_EQ(f.Run({"export", "--set", "configuration2.beaconText=Hello world", "--output", "old.hex"}).exitCode, 0);
+    auto r = f.Run({"export", "--template", "old.hex", "--set", "configuration2.beaconText=Hi"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Hex file saved as OUTPUT.HEX.\n");
+    EXPECT_EQ(r.err, "trovik-cli: note: Configuration 2's beacon text is followed in the image by \"llo world\", which "
+                     "the template held there: the tracker sends it after the text. Use a template whose beacon texts "
+                     "are empty, such as the tracker's own firmware, to leave it out.\n");
+    // The sample template's texts are empty: nothing to say.
+    r = f.Run({"export", "--set", "configuration2.beaconText=Hi"});
+    EXPECT_EQ(r.err, "");
+}
+
+// A port by name goes through a settings file and back, and program and
+// verify use it when --port does not name another.
+TEST(SettingsFile, APortByNameIsKeptAndUsed) {
+    TrackerSettings settings;
+    settings.port = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5\"0\"-if00-port0";
+    for (bool comments : {true, false}) {
+        const auto loaded = LoadSettings(WriteSettingsFile(settings, comments), "s.toml", {});
+        ASSERT_TRUE(loaded.settings) << loaded.error;
+        EXPECT_EQ(loaded.settings->port, settings.port);
+    }
+    EXPECT_EQ(LoadSettings(WriteSettingsFile(TrackerSettings(), true), "s.toml", {}).settings->port, "");
+    EXPECT_EQ(LoadSettings("port = 5\n", "s.toml", {}).error, "s.toml: port: expected a string, not an integer");
+    EXPECT_EQ(ChosenPort(*LoadSettings("", "s", {"port=COM12"}).settings).name, "COM12");
+
+    CliFolder f;
+    f.CopySampleTemplate();
+    f.Write("s.toml", "comPortIndex = 3\nport = \"sim:absent\"\n");
+    const auto r = f.Run({"program", "--settings", "s.toml"});
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_NE(r.err.find("No chip answered on sim:absent"), std::string::npos) << r.err;
+    EXPECT_EQ(f.Run({"verify", "--settings", "s.toml", "--port", "sim:image=TROVIK.HEX"}).exitCode, 4);
+}
 
 TEST(ExportCli, TemplateAndOutputProblems) {
     CliFolder f;

@@ -122,7 +122,7 @@ TEST(ProgramCli, EachFaultEndsWithItsMessageAndExitCodeAndTheLinesSafe) {
                                           " stopped while entering program mode: the port could not lower DTR"},
         {{"--port", "sim:warp"}, 3, "", "unknown option 'warp'"},
         {{"--port", "sim", "--template", "missing.hex"}, 3, "", "missing.hex"},
-        {{"--set", "comPortIndex=8"}, 2, "", "comPortIndex 8 selects no port"},  // opens nothing
+        {{"--set", "comPortIndex=8"}, 2, "", "comPortIndex: Please enter an integer between 0 and 7."},
         {{"--port"}, 2, "", "--port"},
     };
     for (const Case& c : cases) {

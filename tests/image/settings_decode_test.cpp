@@ -135,6 +135,22 @@ TEST(SettingsDecode, BeaconTextEndsAtTheFirstNulOrAfterFiftyCharacters) {
     EXPECT_EQ(decoded.settings.profiles[1].beaconText, "H");
 }
 
+TEST(SettingsDecode, AnEarlierTextsRestAfterTheEndIsNoted) {
+    TrackerSettings s;
+    s.profiles[0].beaconText = "Hello world";
+    HexImage image = Encoded(s);
+    s.profiles[0].beaconText = "Hi";
+    image = BuildPatchedImage(image, s);  // "Hi" over "Hello world"
+    SetLowByte(image, 85, "00");          // ended by a NUL, as a tracker's own text is
+    const DecodedSettings decoded = DecodeSettingsBlock(image);
+    EXPECT_EQ(decoded.settings.profiles[0].beaconText, "Hi");
+    const auto notes = NotesOf(decoded, FieldId::BeaconText, 0);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("\"lo world\""), std::string::npos) << notes[0];
+    // Nothing after the end: nothing to say.
+    EXPECT_TRUE(NotesOf(DecodeSettingsBlock(Encoded(TrackerSettings())), FieldId::BeaconText, 0).empty());
+}
+
 TEST(SettingsDecode, TxDelayMsIsTheSmallestThatGivesTheUnits) {
     for (int units = 5; units <= 253; ++units) {
         const int ms = TxDelayMsForUnits(static_cast<std::uint8_t>(units), 35);

@@ -1,17 +1,15 @@
-#include "cli/settings_file.h"
+#include "settings_file/settings_file.h"
 
 #include <sstream>
 
-#include <CLI/CLI.hpp>
 #include <toml++/toml.h>
 
-#include "cli/cli_command.h"
-#include "image/hex_image.h"
+#include "settings/number_text.h"
 #include "settings/settings_fields.h"
 #include "settings/single_byte_text.h"
 #include "text/hex_text.h"
 
-namespace trovik::cli {
+namespace trovik {
 namespace {
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -26,6 +24,9 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 std::optional<int> MessageCodeFromText(std::string_view text) {
     for (int i = 0; i < kMessageListSize; ++i)
         if (EqualsIgnoringCase(text, kMessageListEntries[static_cast<std::size_t>(i)])) return i;
+    // The list spells it "Priorty", as the tracker's own list always has;
+    // the word spelt right means the same entry.
+    if (EqualsIgnoringCase(text, "Priority")) return 6;
     if (text.size() == 1 && text[0] >= '0' && text[0] <= '7') return text[0] - '0';
     return std::nullopt;
 }
@@ -35,20 +36,23 @@ std::string AcceptedIndexValues(const SettingsField& field) {
         case FieldId::UseAltIconTable: return "true, false, 0 or 1";
         case FieldId::MessageCode:
             return "0 to 7 or one of \"Off Duty\", \"En Route\", \"In Service\", \"Returning\", "
-                   "\"Committed\", \"Special\", \"Priorty\", \"Emergency\"";
+                   "\"Committed\", \"Special\", \"Priorty\" (or \"Priority\"), \"Emergency\"";
         case FieldId::ShownProfile: return "0 or 1";
         default: return "an integer";
     }
 }
 
+// The tool's own list choices (the port, the shown configuration) are
+// numbers in a settings file, read as a box's number and checked as one.
+bool IsNumberedChoice(const SettingsField& field) {
+    return field.id == FieldId::ComPortIndex || field.id == FieldId::ShownProfile;
+}
+
 // An index or flag value given as an integer.
 std::optional<std::string> CheckIndex(const SettingsField& field, long long value) {
-    if (field.id == FieldId::ComPortIndex) {
-        if (value < -2147483648LL || value > 2147483647LL) return "expected " + AcceptedIndexValues(field);
-        return std::nullopt;
-    }
-    if (value < field.lowest || value > field.highest) return "expected " + AcceptedIndexValues(field);
-    return std::nullopt;
+    if (value >= field.lowest && value <= field.highest) return std::nullopt;
+    if (IsNumberedChoice(field)) return RangeMessage(field.lowest, field.highest);
+    return "expected " + AcceptedIndexValues(field);
 }
 
 // A box's text: what the user would have typed into the window.
@@ -75,16 +79,10 @@ std::optional<std::string> ApplyText(SettingsForm& form, const SettingsField& fi
         else return "expected " + AcceptedIndexValues(field);
         return std::nullopt;
     }
-    long long value = 0;
-    std::size_t used = 0;
-    try {
-        value = std::stoll(std::string(text), &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used == 0 || used != text.size()) return "expected " + AcceptedIndexValues(field);
-    if (auto problem = CheckIndex(field, value)) return problem;
-    form.SetIndex(field, static_cast<int>(value));
+    const std::optional<int> value = ParseIntText(text);
+    if (!value) return IntegerMessage();
+    if (auto problem = CheckIndex(field, *value)) return problem;
+    form.SetIndex(field, *value);
     return std::nullopt;
 }
 
@@ -104,7 +102,7 @@ std::optional<std::string> ApplyNode(SettingsForm& form, const SettingsField& fi
     const bool numeric = field.kind == FieldKind::Int || field.kind == FieldKind::Byte;
     if (auto s = node.as_string()) {
         if (field.kind == FieldKind::Flag) return "expected true or false, not " + TypeName(node);
-        if (field.kind == FieldKind::Index && field.id != FieldId::MessageCode)
+        if (field.kind == FieldKind::Index && !IsNumberedChoice(field) && field.id != FieldId::MessageCode)
             return "expected an integer, not " + TypeName(node);
         return ApplyText(form, field, s->get());
     }
@@ -133,13 +131,24 @@ std::optional<std::string> ApplyNode(SettingsForm& form, const SettingsField& fi
     return std::nullopt;
 }
 
-std::optional<std::string> ApplyTable(SettingsForm& form, const toml::table& table, const std::string& prefix) {
+// The key of the port by name, which no box of the window shows: the port
+// list shows it among the COM ports.
+constexpr std::string_view kPortKey = "port";
+
+std::optional<std::string> ApplyTable(SettingsForm& form, std::string& port, const toml::table& table,
+                                      const std::string& prefix) {
     for (const auto& [key, node] : table) {
         const std::string name = prefix + std::string(key.str());
+        if (name == kPortKey) {
+            const auto* text = node.as_string();
+            if (!text) return name + ": expected a string, not " + TypeName(node);
+            port = text->get();
+            continue;
+        }
         if (prefix.empty() && (key.str() == "configuration1" || key.str() == "configuration2")) {
             const auto* inner = node.as_table();
             if (!inner) return name + ": expected a table, not " + TypeName(node);
-            if (auto problem = ApplyTable(form, *inner, name + ".")) return problem;
+            if (auto problem = ApplyTable(form, port, *inner, name + ".")) return problem;
             continue;
         }
         const SettingsField* field = FindFieldByKey(name);
@@ -152,9 +161,10 @@ std::optional<std::string> ApplyTable(SettingsForm& form, const toml::table& tab
     return std::nullopt;
 }
 
-std::string Quoted(std::string_view latin1) {
+// A TOML string of UTF-8 text.
+std::string QuotedUtf8(std::string_view utf8) {
     std::string out = "\"";
-    for (char ch : Utf8FromLatin1(latin1)) {
+    for (char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
         if (ch == '"') out += "\\\"";
         else if (ch == '\\') out += "\\\\";
@@ -165,12 +175,15 @@ std::string Quoted(std::string_view latin1) {
     return out + "\"";
 }
 
+std::string Quoted(std::string_view latin1) { return QuotedUtf8(Utf8FromLatin1(latin1)); }
+
 }  // namespace
 
 SettingsLoadResult LoadSettings(const std::string& tomlText, const std::string& fileName,
                                 const std::vector<std::string>& overrides) {
     SettingsLoadResult result;
     SettingsForm form;
+    std::string port;
     if (!tomlText.empty()) {
         toml::table table;
         try {
@@ -182,7 +195,7 @@ SettingsLoadResult LoadSettings(const std::string& tomlText, const std::string& 
             result.error = message.str();
             return result;
         }
-        if (auto problem = ApplyTable(form, table, "")) {
+        if (auto problem = ApplyTable(form, port, table, "")) {
             result.error = fileName + ": " + *problem;
             return result;
         }
@@ -194,6 +207,10 @@ SettingsLoadResult LoadSettings(const std::string& tomlText, const std::string& 
             return result;
         }
         const std::string key = assignment.substr(0, equals);
+        if (key == kPortKey) {
+            port = assignment.substr(equals + 1);
+            continue;
+        }
         const SettingsField* field = FindFieldByKey(key);
         if (!field) {
             result.error = "--set: unknown key '" + key + "'";
@@ -209,6 +226,7 @@ SettingsLoadResult LoadSettings(const std::string& tomlText, const std::string& 
         result.error = QualifiedKey(*failure->field) + ": " + failure->message;
         return result;
     }
+    settings.port = port;
     result.settings = settings;
     return result;
 }
@@ -225,6 +243,12 @@ std::string WriteSettingsFile(const TrackerSettings& settings, bool withComments
         for (const SettingsFileNote& note : notes)
             if (note.field == &field) out << "# Note: " << note.text << "\n";
         out << field.key << " = " << SettingsValueText(settings, field) << "\n";
+        if (field.id != FieldId::ComPortIndex) return;
+        if (withComments)
+            out << "\n# Serial port by name, used instead of comPortIndex: a device such as /dev/ttyUSB0, "
+                   "its\n# /dev/serial/by-id/ name, or COM12\n";
+        if (!settings.port.empty()) out << kPortKey << " = " << QuotedUtf8(settings.port) << "\n";
+        else if (withComments) out << "# " << kPortKey << " = \"/dev/ttyUSB0\"\n";
     };
     int profile = -1;
     for (const SettingsField* field : SettingsFileOrder()) {
@@ -269,47 +293,21 @@ std::string SettingsValueText(const TrackerSettings& settings, const SettingsFie
     }
 }
 
-void SettingsOptions::AddTo(CLI::App& command, bool withTemplate) {
-    command.add_option("--settings", settingsFile, "Settings file (TOML); see 'trovik-cli defaults'")
-        ->type_name("FILE");
-    command.add_option("--set", overrides,
-                       "Override one setting, the value as typed into the window's box "
-                       "(e.g. configuration1.ssid=5); may be repeated")
-        ->type_name("KEY=VALUE")
-        ->allow_extra_args(false);
-    if (withTemplate) {
-        templatePath = kTemplateFileName;
-        command.add_option("--template", templatePath, "Firmware template")
-            ->type_name("PATH")
-            ->capture_default_str();
-    }
-}
-
 std::string SettingsFileTooLarge(const std::string& path) {
     return "the settings file " + path + " is larger than 1 MiB (" + std::to_string(kMaxSettingsFileBytes) +
            " bytes), the most a settings file may hold; is it the right file?";
 }
 
-std::optional<TrackerSettings> SettingsOptions::Load(CliContext& context) const {
+SettingsLoadResult ReadSettingsFile(FileAccess& files, const std::string& path,
+                                    const std::vector<std::string>& overrides) {
     std::string text;
-    if (!settingsFile.empty()) {
-        auto read = context.files.ReadFile(settingsFile, kMaxSettingsFileBytes + 1);
-        if (!read.ok) {
-            ReportError(context, "cannot read the settings file " + settingsFile + ": " + read.reason);
-            return std::nullopt;
-        }
-        if (read.bytes.size() > kMaxSettingsFileBytes) {
-            ReportError(context, SettingsFileTooLarge(settingsFile));
-            return std::nullopt;
-        }
+    if (!path.empty()) {
+        auto read = files.ReadFile(path, kMaxSettingsFileBytes + 1);
+        if (!read.ok) return {std::nullopt, "cannot read the settings file " + path + ": " + read.reason};
+        if (read.bytes.size() > kMaxSettingsFileBytes) return {std::nullopt, SettingsFileTooLarge(path)};
         text = std::move(read.bytes);
     }
-    SettingsLoadResult loaded = LoadSettings(text, settingsFile.empty() ? "settings" : settingsFile, overrides);
-    if (!loaded.settings) {
-        ReportError(context, loaded.error);
-        return std::nullopt;
-    }
-    return loaded.settings;
+    return LoadSettings(text, path.empty() ? "settings" : path, overrides);
 }
 
-}  // namespace trovik::cli
+}  // namespace trovik
