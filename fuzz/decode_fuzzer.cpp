@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/settings_file.h"
+#include "settings_file/settings_file.h"
 #include "fuzz_check.h"
 #include "hex_image_mutator.h"
 #include "setting_words.h"
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const HexImage& image = *read.image;
 
     const DecodedSettings decoded = DecodeSettingsBlock(image);
-    std::vector<cli::SettingsFileNote> notes;
+    std::vector<SettingsFileNote> notes;
     std::set<Setting> inexact;
     for (const DecodeNote& note : decoded.notes) {
         notes.push_back({&FindField(note.field, note.profile), note.text});
@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     for (bool withComments : {false, true}) {
-        const std::string written = cli::WriteSettingsFile(decoded.settings, withComments, notes);
-        const cli::SettingsLoadResult loaded = cli::LoadSettings(written, "decoded.toml", {});
+        const std::string written = WriteSettingsFile(decoded.settings, withComments, notes);
+        const SettingsLoadResult loaded = LoadSettings(written, "decoded.toml", {});
         if (!loaded.settings) {
             // Only a value the notes call out may stop the file loading, and
             // the message names it.

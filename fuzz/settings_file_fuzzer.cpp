@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/settings_file.h"
+#include "settings_file/settings_file.h"
 #include "fuzz_check.h"
 #include "setting_words.h"
 #include "image/hex_image.h"
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at = next;
     }
 
-    const cli::SettingsLoadResult loaded = cli::LoadSettings(toml, "fuzz.toml", overrides);
+    const SettingsLoadResult loaded = LoadSettings(toml, "fuzz.toml", overrides);
     FUZZ_CHECK(loaded.settings.has_value() != !loaded.error.empty(), "a load gives settings or a message, never both");
     if (!loaded.settings) return 0;
     const TrackerSettings& settings = *loaded.settings;
@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Written back, with or without comments, the settings load again to
     // the very same settings.
     for (bool withComments : {false, true}) {
-        const std::string written = cli::WriteSettingsFile(settings, withComments);
-        const cli::SettingsLoadResult again = cli::LoadSettings(written, "written.toml", {});
+        const std::string written = WriteSettingsFile(settings, withComments);
+        const SettingsLoadResult again = LoadSettings(written, "written.toml", {});
         FUZZ_CHECK(again.settings.has_value(), "written settings do not load: " + again.error + "\n" + written);
         FUZZ_CHECK(*again.settings == settings, "written settings load as other settings:\n" + written);
     }
