@@ -5,7 +5,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/image_file.h"
 #include "cli/output_files.h"
 #include "settings_file/settings_file.h"
 #include "image/settings_decode.h"

@@ -20,6 +20,7 @@
 #include <QValidator>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "framework/native_system_menu.h"
 #include "settings/single_byte_text.h"
@@ -68,6 +69,22 @@ public:
         }
         return Acceptable;
     }
+};
+
+// A drop-down list that tells its dialog it is about to drop down, so that
+// the dialog can fill it afresh.
+class DropDownList : public QComboBox {
+public:
+    DropDownList(QWidget* parent, std::function<void()> droppingDown)
+        : QComboBox(parent), m_droppingDown(std::move(droppingDown)) {}
+
+    void showPopup() override {
+        m_droppingDown();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> m_droppingDown;
 };
 
 // A static text without the no-prefix style takes '&' as a mnemonic mark
@@ -167,6 +184,13 @@ DialogWindow::DialogWindow(CDialog& owner, const rs::DialogTemplate& dialogTempl
             m_pendingFocus = nullptr;
     });
 
+    for (const rs::Accelerator& accelerator : rs::FindAccelerators(dialogTemplate.id)) {
+        const auto key = static_cast<Qt::Key>(Qt::Key_A + (accelerator.key - 'A'));
+        auto* shortcut = new QShortcut(QKeySequence(accelerator.control ? (Qt::CTRL | key) : QKeyCombination(key)), this);
+        connect(shortcut, &QShortcut::activated, this, [this, command = static_cast<UINT>(accelerator.command)] {
+            RunAccelerator(command);
+        });
+    }
 #ifndef Q_OS_WIN
     // Windows gives every window these keys; elsewhere the dialog brings its own.
     auto* systemMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
@@ -233,7 +257,9 @@ void DialogWindow::CreateControl(const DialogControl& control) {
             break;
         }
         case ControlKind::DropDownList: {
-            auto* list = new QComboBox(this);
+            auto* list = new DropDownList(this, [this, id] {
+                if (m_owner != nullptr) m_owner->OnCommand(static_cast<UINT>(id), CBN_DROPDOWN);
+            });
             list->setEditable(false);
             list->setProperty("afxSorted", (control.style & rs::kSorted) != 0);
             // The template gives the height dropped down; closed, the list is
@@ -355,6 +381,18 @@ void DialogWindow::ShowSystemMenu(const QPoint& globalPos) {
     QPointer<DialogWindow> self(this);
     QAction* chosen = menu.exec(globalPos);
     if (chosen != nullptr && self != nullptr && m_owner != nullptr) m_owner->SendSysCommand(chosen->data().toUInt());
+}
+
+void DialogWindow::RunAccelerator(UINT command) {
+    if (m_owner == nullptr) return;
+    // As a menu item of the system menu would: a system command.
+    if (const CMenu* systemMenu = m_owner->GetSystemMenu(FALSE))
+        for (const CMenu::Item& item : systemMenu->Items())
+            if (!(item.nFlags & MF_SEPARATOR) && item.nID == command) {
+                m_owner->SendSysCommand(command);
+                return;
+            }
+    m_owner->OnCommand(command);
 }
 
 void DialogWindow::accept() {

@@ -10,6 +10,7 @@ struct SerialPortInfo {
     std::string device;                // /dev/ttyUSB0
     std::string comName;               // "COM1" for /dev/ttyS0 and so on to COM8; else empty
     std::string description;           // "USB serial adapter: FTDI FT232R USB UART (0403:6001)"
+    std::string product;               // what the adapter calls itself: "FT232R USB UART"; may be empty
     std::string driver;                // ftdi_sio, cp210x, ...
     std::vector<std::string> stableNames;  // /dev/serial/by-id/... links to it
 };
