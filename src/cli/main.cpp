@@ -7,7 +7,8 @@
 #include "platform/terminal.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    trovik::ConsoleSession console;
+    const std::vector<std::string> args = trovik::CommandLineArguments(argc, argv);
     trovik::SystemFileAccess files;
     trovik::cli::CliContext context{std::cout, std::cerr, files, trovik::StandardErrorIsTerminal()};
     return trovik::cli::RunCli(args, context);
