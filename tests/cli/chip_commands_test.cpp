@@ -1,9 +1,14 @@
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include "support/win32.h"
+#endif
 
 #include <CLI/CLI.hpp>
 #include <gtest/gtest.h>
@@ -59,7 +64,7 @@ TEST(ReadCli, GivesBackTheWordsOfTheSimulatedChipAsAValidImage) {
     ASSERT_EQ(back.size(), kTemplateImageSize);
     EXPECT_EQ(FindTemplateProblem(back), std::nullopt);
     EXPECT_EQ(WordsOf(back), WordsOf(f.Read("OUTPUT.HEX")));
-    EXPECT_EQ(f.Shell("objcopy -I ihex -O binary back.hex back.bin"), 0);
+    f.ExpectHexToolsAccept("back.hex");
     // A read-back decodes like the image it came from.
     auto decoded = [&](const std::string& image) {
         const std::string out = f.Run({"decode", image}).out;
@@ -214,6 +219,54 @@ TEST(ProbeChip, EstimateCountsSleepsAtLeastAtTheirNominalLength) {
     EXPECT_EQ(EstimateDuration(counts, timings), std::chrono::milliseconds(10 + 2 + 75));
 }
 
+#ifdef _WIN32
+// Windows lists its ports in the registry; the test writes a list of its
+// own under HKEY_CURRENT_USER.
+TEST(PortsCli, ListsFromTheRegistryWithoutOpeningPorts) {
+    const std::wstring subkey = L"Software\\Trovik tests\\SERIALCOMM-" + std::to_wstring(::GetCurrentProcessId());
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                                nullptr),
+              ERROR_SUCCESS);
+    auto set = [&](const wchar_t* device, const std::wstring& comName) {
+        ::RegSetValueExW(key, device, 0, REG_SZ, reinterpret_cast<const BYTE*>(comName.c_str()),
+                         static_cast<DWORD>((comName.size() + 1) * sizeof(wchar_t)));
+    };
+    set(L"\\Device\\VCP0", L"COM10");
+    set(L"\\Device\\Serial0", L"COM2");
+    set(L"\\Device\\Silabser0", L"COM9");
+    const DWORD notAName = 7;
+    ::RegSetValueExW(key, L"\\Device\\Odd0", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&notAName), sizeof notAName);
+    ::RegCloseKey(key);
+
+    cli::PortsCommand command;
+    command.registryKey = "HKEY_CURRENT_USER\\Software\\Trovik tests\\SERIALCOMM-" +
+                          std::to_string(::GetCurrentProcessId());
+    const auto r = RunCommand(command, {"ports"});
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Trovik tests");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "COM2   \\Device\\Serial0\nCOM9   \\Device\\Silabser0\nCOM10  \\Device\\VCP0\n");
+
+    // No key: Windows has not seen a serial port yet.
+    command.registryKey += "-missing";
+    const auto none = RunCommand(command, {"ports"});
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(none.out, "No serial ports found. A USB serial adapter shows up here once it is plugged in.\n");
+    command.registryKey = "HKEY_NOWHERE\\SERIALCOMM";
+    EXPECT_EQ(RunCommand(command, {"ports"}).exitCode, 3);
+}
+
+// The machine's own list; under Wine it holds the ports Wine made.
+TEST(PortsCli, ListsTheMachinesComPorts) {
+    CliFolder f;
+    const auto r = f.Run({"ports"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    if (const char* port = std::getenv("TROVIK_TEST_PTY_PORT")) {
+        EXPECT_NE(r.out.find(std::string(port) + "  \\Device\\"), std::string::npos) << r.out;
+    }
+}
+#else
 TEST(PortsCli, ListsFromTheSystemsTreeWithoutOpeningPorts) {
     namespace fs = std::filesystem;
     CliFolder f;
@@ -256,6 +309,8 @@ TEST(PortsCli, ListsFromTheSystemsTreeWithoutOpeningPorts) {
     command.sysClassTty = (root / "missing").string();
     EXPECT_EQ(RunCommand(command, {"ports"}).exitCode, 3);
 }
+
+#endif
 
 }  // namespace
 }  // namespace trovik

@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include <pty.h>
-
 #include <CLI/CLI.hpp>
 #include <gtest/gtest.h>
 
@@ -14,6 +12,7 @@
 #include "platform/file_access.h"
 #include "programmer/word_table.h"
 #include "sim/line_trace.h"
+#include "support/pseudo_terminal_port.h"
 
 namespace trovik {
 namespace {
@@ -62,10 +61,12 @@ TEST(ProgramCli, ProgramsASimulatedChipAndTracesEveryLineOperation) {
 }
 
 TEST(ProgramCli, EachFaultEndsWithItsMessageAndExitCodeAndTheLinesSafe) {
-    int master = -1;
-    int slave = -1;
-    char ptyName[128] = {};
-    ASSERT_EQ(::openpty(&master, &slave, ptyName, nullptr, nullptr), 0);  // a port without modem lines
+    const testing::PseudoTerminalPort pty;  // a port without modem lines
+#ifdef _WIN32
+    const std::string missingPort = "TROVIKNOPORT9";
+#else
+    const std::string missingPort = "/nonexistent/ttyUSB9";
+#endif
 
     struct Case {
         std::vector<std::string> args;
@@ -74,17 +75,21 @@ TEST(ProgramCli, EachFaultEndsWithItsMessageAndExitCodeAndTheLinesSafe) {
         std::string says;  // part of stderr
     };
     const std::string sampleWord40 = "Verify Failed\nword 40 (address 0x0028): expected 0x";
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {{"--port", "sim:fail-at=40"}, 4, "", ""},
         {{"--port", "sim:absent"}, 4, "Verify Failed\nword 0 (address 0x0000): expected 0x28b8, read 0x0000\n", ""},
-        {{"--port", "/nonexistent/ttyUSB9"}, 3, "", "The port /nonexistent/ttyUSB9 does not exist"},
-        {{"--port", ptyName}, 3, "", "Programming on " + std::string(ptyName) +
-                                          " stopped while entering program mode: the port could not lower DTR"},
+        {{"--port", missingPort}, 3, "", "The port " + missingPort + " does not exist"},
         {{"--port", "sim:warp"}, 3, "", "unknown option 'warp'"},
         {{"--port", "sim", "--template", "missing.hex"}, 3, "", "missing.hex"},
         {{"--set", "comPortIndex=8"}, 2, "", "comPortIndex 8 selects no port"},  // opens nothing
         {{"--port"}, 2, "", "--port"},
     };
+    if (pty.Available())
+        cases.push_back({{"--port", pty.Name()}, 3, "",
+                         "Programming on " + pty.Name() +
+                             " stopped while entering program mode: the port could not lower DTR"});
+    else
+        ADD_FAILURE() << testing::PseudoTerminalPort::kMissing;
     for (const Case& c : cases) {
         CliFolder f;
         f.CopySampleTemplate();
@@ -112,8 +117,6 @@ TEST(ProgramCli, EachFaultEndsWithItsMessageAndExitCodeAndTheLinesSafe) {
             }
         }
     }
-    ::close(slave);
-    ::close(master);
 }
 
 TEST(ProgramCli, InterruptedRunLeavesProgramModeAndTerminalProgressShows) {

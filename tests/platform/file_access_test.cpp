@@ -1,13 +1,17 @@
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#ifdef _WIN32
+#include "support/win32.h"
+#else
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -18,15 +22,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
+int ProcessId() {
+#ifdef _WIN32
+    return static_cast<int>(::GetCurrentProcessId());
+#else
+    return static_cast<int>(::getpid());
+#endif
+}
+
 class FileAccessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("trovik-files-" + std::to_string(::getpid()));
+        dir_ = fs::path(::testing::TempDir()) / ("trovik-files-" + std::to_string(ProcessId()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
     void TearDown() override {
+        // Read-only files too, which Windows will not remove.
         fs::permissions(dir_, fs::perms::owner_all);
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::permissions(entry.path(), fs::perms::owner_all);
         fs::remove_all(dir_);
     }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
@@ -48,11 +62,20 @@ protected:
 TEST_F(FileAccessTest, ReplacesALongerFileWholeAndKeepsItsMode) {
     const std::string out = Path("OUTPUT.HEX");
     Write(out, std::string(9000, 'x'));
-    ::chmod(out.c_str(), 0640);
+#ifdef _WIN32
+    // Windows files have no permission bits; their marks stay instead.
+    ASSERT_TRUE(::SetFileAttributesA(out.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
     EXPECT_FALSE(files_.ReplaceFile(out, "new content"));
-    EXPECT_EQ(Contents(out), "new content");
+    EXPECT_EQ(::GetFileAttributesA(out.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
+              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+    ::SetFileAttributesA(out.c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
+    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_FALSE(files_.ReplaceFile(out, "new content"));
     EXPECT_EQ(fs::status(out).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
+    EXPECT_EQ(Contents(out), "new content");
     EXPECT_EQ(EntryCount(), 1u);  // no temporary file left behind
     EXPECT_FALSE(files_.ReplaceFile(Path("fresh.hex"), "x"));
     EXPECT_EQ(Contents(Path("fresh.hex")), "x");
@@ -61,7 +84,7 @@ TEST_F(FileAccessTest, ReplacesALongerFileWholeAndKeepsItsMode) {
 TEST_F(FileAccessTest, NeverReplacesAReadOnlyFile) {
     const std::string out = Path("OUTPUT.HEX");
     Write(out, "old");
-    ::chmod(out.c_str(), 0444);
+    fs::permissions(out, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const auto failure = files_.ReplaceFile(out, "new");
     ASSERT_TRUE(failure);
     EXPECT_NE(failure->find("read-only"), std::string::npos) << *failure;
@@ -75,6 +98,39 @@ TEST_F(FileAccessTest, MissingFolderIsReported) {
     EXPECT_EQ(*failure, "cannot create a file in the folder " + Path("no/such") + ": No such file or directory");
 }
 
+#ifdef _WIN32
+// A full disk: a folder on a volume with room for one small file, which
+// scripts/wine-session.sh makes.
+TEST_F(FileAccessTest, FailedWriteLeavesTheEarlierFileAlone) {
+    const char* small = std::getenv("TROVIK_TEST_SMALL_FOLDER");
+    ASSERT_TRUE(small) << "TROVIK_TEST_SMALL_FOLDER names no folder with little room; scripts/wine-session.sh makes one";
+    const fs::path folder = fs::path(small) / ("files-" + std::to_string(ProcessId()));
+    fs::create_directories(folder);
+    const std::string out = (folder / "OUTPUT.HEX").string();
+    Write(out, "earlier");
+    const auto failure = files_.ReplaceFile(out, std::string(5801, 'n'));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(*failure, "the disk is full");
+    EXPECT_EQ(Contents(out), "earlier");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    fs::remove_all(folder);
+}
+
+// Another program holds the file open without sharing it, as some
+// editors do: the earlier file stays, and so does nothing else.
+TEST_F(FileAccessTest, FileHeldByAnotherProgramIsNotReplaced) {
+    const std::string out = Path("OUTPUT.HEX");
+    Write(out, "earlier");
+    const HANDLE held = ::CreateFileA(out.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const auto failure = files_.ReplaceFile(out, "new");
+    ::CloseHandle(held);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(*failure, "another program has it open (close it there and try again)");
+    EXPECT_EQ(Contents(out), "earlier");
+    EXPECT_EQ(EntryCount(), 1u);
+}
+#else
 // A full disk, as far as this process can tell: a file size limit makes the
 // write fail part-way. Run in a child so the limit stays there.
 TEST_F(FileAccessTest, FailedWriteLeavesTheEarlierFileAlone) {
@@ -95,6 +151,7 @@ TEST_F(FileAccessTest, FailedWriteLeavesTheEarlierFileAlone) {
     EXPECT_EQ(Contents(out), "earlier");
     EXPECT_EQ(EntryCount(), 1u);
 }
+#endif
 
 TEST_F(FileAccessTest, ReadsAtMostWhatIsAskedAndSaysWhyNot) {
     Write(Path("t"), "0123456789");
