@@ -6,8 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "image/configuration_block.h"
-#include "image/template_image.h"
+#include "image/settings_block.h"
+#include "image/hex_image.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void BuildImageFromBuffer(benchmark::State& state) {
     settings.profiles[0].path = "WIDE1-1,WIDE2-12,TRACE";
     settings.profiles[1].beaconText = std::string(50, 'b');
     for (auto _ : state) {
-        auto read = trovik::TemplateImageFromText(text, "TROVIK.HEX");
+        auto read = trovik::HexImageFromText(text, "TROVIK.HEX");
         auto image = trovik::BuildPatchedImage(*read.image, settings);
         benchmark::DoNotOptimize(image);
     }
@@ -30,7 +30,7 @@ void BuildImageFromBuffer(benchmark::State& state) {
 BENCHMARK(BuildImageFromBuffer);
 
 void PatchAndChecksumOnly(benchmark::State& state) {
-    const auto templateImage = *trovik::TemplateImageFromText(SampleTemplateText(), "TROVIK.HEX").image;
+    const auto templateImage = *trovik::HexImageFromText(SampleTemplateText(), "TROVIK.HEX").image;
     const trovik::TrackerSettings settings;
     for (auto _ : state) {
         auto image = trovik::BuildPatchedImage(templateImage, settings);

@@ -18,7 +18,7 @@
 #include "platform/timing.h"
 #include "programmer/programming_link.h"
 #include "programmer/programming_run.h"
-#include "programmer/word_table.h"
+#include "image/image_words.h"
 #include "sim/sim_ports.h"
 
 namespace {
@@ -152,8 +152,9 @@ private:
 void RealtimeRunOfABlankChip(benchmark::State& state) {
     SystemFileAccess files;
     const std::string templatePath = TROVIK_SOURCE_DIR "/examples/TROVIK.HEX";
-    const TrackerSettings settings;
-    const WordTable table = BuildWordTable(*BuildImageFromTemplate(files, settings, templatePath).image);
+    const ChipWords words{BuildWordTable(*BuildImageFromTemplate(files, TrackerSettings(), templatePath).image),
+                          kConfigurationWord};
+    const WordTable& table = words.program;
     const auto programmed = std::count_if(table.begin(), table.end(), [](auto w) { return w != 0x3FFF; });
     const double mandatedMs = 1 + 1000 + 1024 + 10.0 * static_cast<double>(programmed + 1);
 
@@ -167,7 +168,7 @@ void RealtimeRunOfABlankChip(benchmark::State& state) {
         Quiet observer;
         const auto start = std::chrono::steady_clock::now();
         const ProgrammingOutcome outcome =
-            RunProgramming(settings, files, templatePath, "sim:realtime", ports, sleeper, observer);
+            RunProgramming(words, "sim:realtime", ports, sleeper, observer);
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         if (outcome.status != ProgrammingStatus::Programmed) state.SkipWithError("the run failed");
         ratio = took.count() / mandatedMs;

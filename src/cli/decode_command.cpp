@@ -7,7 +7,7 @@
 
 #include "cli/image_file.h"
 #include "cli/settings_file.h"
-#include "image/configuration_decode.h"
+#include "image/settings_decode.h"
 
 namespace trovik::cli {
 
@@ -29,12 +29,12 @@ CLI::App* DecodeCommand::Register(CLI::App& app) {
 }
 
 int DecodeCommand::Run(CliContext& context) {
-    const ImageFileResult read = ReadImageFile(context.files, imagePath_);
+    const HexImageRead read = ReadHexImage(context.files, imagePath_, ImageRole::Image);
     if (!read.image) {
         ReportError(context, read.error);
         return kExitFile;
     }
-    const DecodedSettings decoded = DecodeConfigurationBlock(*read.image);
+    const DecodedSettings decoded = DecodeSettingsBlock(*read.image);
 
     std::vector<SettingsFileNote> notes;
     for (const DecodeNote& note : decoded.notes) notes.push_back({&FindField(note.field, note.profile), note.text});

@@ -7,7 +7,7 @@
 
 #include "cli/image_file.h"
 #include "cli/settings_file.h"
-#include "image/configuration_decode.h"
+#include "image/settings_decode.h"
 #include "image/image_words.h"
 
 namespace trovik::cli {
@@ -17,7 +17,7 @@ namespace {
 struct Side {
     std::string label;  // "A" or "B"
     std::string path;
-    std::optional<TemplateImage> image;
+    std::optional<HexImage> image;
     TrackerSettings settings;  // decoded from the image, or as the file gives them
     std::vector<DecodeNote> notes;
 };
@@ -33,18 +33,13 @@ bool StoredInImage(const SettingsField& field) {
 // the tracker would see them. The image is blank so beacon texts end where
 // they end.
 TrackerSettings AsStored(const TrackerSettings& settings) {
-    const TemplateImage blank = ImageFromWords(ProgramWords{}, 0);
-    return DecodeConfigurationBlock(BuildPatchedImage(blank, settings)).settings;
+    const HexImage blank = ImageFromWords(WordTable{}, 0);
+    return DecodeSettingsBlock(BuildPatchedImage(blank, settings)).settings;
 }
 
 std::string WordText(std::optional<std::uint16_t> word) {
-    if (!word) return "none";
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%04X", *word);
-    return buffer;
+    return word ? HexDigits(*word, 4, HexLetters::Upper) : "none";
 }
-
-bool IsBlockWord(std::size_t word) { return word >= kBlockFirstWord && word <= kBlockLastWord; }
 
 }  // namespace
 
@@ -65,48 +60,43 @@ CLI::App* DiffCommand::Register(CLI::App& app) {
     return command;
 }
 
-int DiffCommand::Run(CliContext& context) {
-    Side sides[2] = {{"A", pathA_, std::nullopt, {}, {}}, {"B", pathB_, std::nullopt, {}, {}}};
-    for (Side& side : sides) {
-        auto read = context.files.ReadFile(side.path, kMaxInputFileBytes);
-        if (!read.ok) {
-            ReportError(context, "cannot read " + side.path + ": " + read.reason + ".");
+namespace {
+
+// Reads one side: an image (decoded) or a settings file. Returns an exit
+// code when it cannot be read, after reporting why.
+std::optional<int> ReadSide(CliContext& context, Side& side) {
+    auto read = context.files.ReadFile(side.path, kMaxInputFileBytes);
+    if (!read.ok) {
+        ReportError(context, "cannot read " + side.path + ": " + read.reason + ".");
+        return kExitFile;
+    }
+    if (LooksLikeImage(read.bytes)) {
+        HexImageRead image = HexImageFromText(read.bytes, side.path, ImageRole::Image);
+        if (!image.image) {
+            ReportError(context, image.error);
             return kExitFile;
         }
-        if (LooksLikeImage(read.bytes)) {
-            ImageFileResult image = ImageFromFileBytes(read.bytes, side.path);
-            if (!image.image) {
-                ReportError(context, image.error);
-                return kExitFile;
-            }
-            side.image = image.image;
-            DecodedSettings decoded = DecodeConfigurationBlock(*side.image);
-            side.settings = decoded.settings;
-            side.notes = std::move(decoded.notes);
-        } else {
-            SettingsLoadResult loaded = LoadSettings(read.bytes, side.path, {});
-            if (!loaded.settings) {
-                ReportError(context, loaded.error);
-                return kExitUsage;
-            }
-            side.settings = *loaded.settings;
-        }
+        side.image = image.image;
+        DecodedSettings decoded = DecodeSettingsBlock(*side.image);
+        side.settings = decoded.settings;
+        side.notes = std::move(decoded.notes);
+        return std::nullopt;
     }
-    Side& a = sides[0];
-    Side& b = sides[1];
+    SettingsLoadResult loaded = LoadSettings(read.bytes, side.path, {});
+    if (!loaded.settings) {
+        ReportError(context, loaded.error);
+        return kExitUsage;
+    }
+    side.settings = *loaded.settings;
+    return std::nullopt;
+}
+
+// Prints the settings that differ, under the heading of their profile, and
+// returns them.
+std::vector<const SettingsField*> PrintDifferingSettings(CliContext& context, const Side& a, const Side& b) {
     const bool anyImage = a.image || b.image;
     const TrackerSettings comparedA = anyImage && !a.image ? AsStored(a.settings) : a.settings;
     const TrackerSettings comparedB = anyImage && !b.image ? AsStored(b.settings) : b.settings;
-
-    auto kind = [](const Side& s) { return s.image ? "image" : "settings file"; };
-    context.out << "A: " << a.path << " (" << kind(a) << ")\nB: " << b.path << " (" << kind(b) << ")\n";
-    for (const Side& side : sides)
-        for (const DecodeNote& note : side.notes)
-            if (!note.remark)
-                ReportError(context, "note: " + side.label + " " + QualifiedKey(FindField(note.field, note.profile)) +
-                                         ": " + note.text);
-
-    bool differ = false;
     std::vector<const SettingsField*> differing;
     int shownProfile = -2;
     for (const SettingsField* field : SettingsFileOrder()) {
@@ -122,51 +112,79 @@ int DiffCommand::Run(CliContext& context) {
         // A settings file's own value is shown, as its user wrote it.
         context.out << "  " << field->key << ": A " << SettingsValueText(a.settings, *field) << ", B "
                     << SettingsValueText(b.settings, *field) << "\n";
+    }
+    return differing;
+}
+
+// Whether a differing block word is explained by a setting that differs.
+bool Explained(const WordMeaning& meaning, const std::vector<const SettingsField*>& differing) {
+    if (meaning.kind != WordMeaning::Kind::Setting || meaning.otherBitsDiffer) return false;
+    const BlockEntry& entry = *meaning.entry;
+    for (const SettingsField* field : differing) {
+        if (field->id != entry.field) continue;
+        // Configuration 2's path starts from what Configuration 1's left
+        // in the working addresses.
+        if (field->profile == entry.profile || field->profile < 0 ||
+            (entry.field == FieldId::Path && field->profile == 0))
+            return true;
+    }
+    return false;
+}
+
+// For two images: the block words no setting explains, the firmware outside
+// the block and the configuration word. Returns whether anything differs.
+bool PrintFirmwareDifferences(CliContext& context, const HexImage& a, const HexImage& b,
+                              const std::vector<const SettingsField*>& differing) {
+    bool differ = false;
+    std::size_t outside = 0, outsideTotal = 0, unexplained = 0;
+    for (std::size_t w = 0; w < kProgramWordCount; ++w) {
+        const WordMeaning meaning = DescribeWordDifference(w, ImageProgramWord(a, w), ImageProgramWord(b, w));
+        const bool same = ImageProgramWord(a, w) == ImageProgramWord(b, w);
+        if (meaning.kind == WordMeaning::Kind::Firmware) {
+            ++outsideTotal;
+            if (!same) ++outside;
+        } else if (!same && !Explained(meaning, differing)) {
+            ++unexplained;
+        }
+    }
+    if (unexplained > 0) {
+        context.out << unexplained << (unexplained == 1 ? " word" : " words") << " of the configuration block "
+                    << (unexplained == 1 ? "differs" : "differ")
+                    << " without changing a setting "
+                       "(high bytes, word 133, bytes after a beacon text's end or unused addresses).\n";
         differ = true;
     }
-
-    if (a.image && b.image) {
-        std::size_t outside = 0, outsideTotal = 0, unexplained = 0;
-        for (std::size_t w = 0; w < kProgramWordCount; ++w) {
-            const bool same = ImageProgramWord(*a.image, w) == ImageProgramWord(*b.image, w);
-            if (!IsBlockWord(w)) {
-                ++outsideTotal;
-                if (!same) ++outside;
-                continue;
-            }
-            if (same) continue;
-            const BlockEntry* entry = FindBlockEntry(w);
-            bool explained = false;
-            for (const SettingsField* field : differing) {
-                if (!entry || field->id != entry->field) continue;
-                // Configuration 2's path starts from what Configuration 1's
-                // left in the working addresses.
-                if (field->profile == entry->profile || field->profile < 0 ||
-                    (entry->field == FieldId::Path && field->profile == 0))
-                    explained = true;
-            }
-            // A changed high byte is not part of any setting.
-            if (explained && (ImageProgramWord(*a.image, w) >> 8) != (ImageProgramWord(*b.image, w) >> 8))
-                explained = false;
-            if (!explained) ++unexplained;
-        }
-        if (unexplained > 0) {
-            context.out << unexplained << (unexplained == 1 ? " word" : " words")
-                        << " of the configuration block " << (unexplained == 1 ? "differs" : "differ")
-                        << " without changing a setting "
-                           "(high bytes, word 133, bytes after a beacon text's end or unused addresses).\n";
-            differ = true;
-        }
-        context.out << "Program words outside the configuration block that differ: " << outside << " of "
-                    << outsideTotal << (outside == 0 ? " (the same firmware)" : " (another firmware)") << ".\n";
-        const auto wordA = ImageConfigurationWord(*a.image);
-        const auto wordB = ImageConfigurationWord(*b.image);
-        if (wordA != wordB) {
-            context.out << "Configuration word: A " << WordText(wordA) << ", B " << WordText(wordB) << ".\n";
-            differ = true;
-        }
-        if (outside > 0) differ = true;
+    context.out << "Program words outside the configuration block that differ: " << outside << " of "
+                << outsideTotal << (outside == 0 ? " (the same firmware)" : " (another firmware)") << ".\n";
+    const auto wordA = ImageConfigurationWord(a);
+    const auto wordB = ImageConfigurationWord(b);
+    if (wordA != wordB) {
+        context.out << "Configuration word: A " << WordText(wordA) << ", B " << WordText(wordB) << ".\n";
+        differ = true;
     }
+    return differ || outside > 0;
+}
+
+}  // namespace
+
+int DiffCommand::Run(CliContext& context) {
+    Side sides[2] = {{"A", pathA_, std::nullopt, {}, {}}, {"B", pathB_, std::nullopt, {}, {}}};
+    for (Side& side : sides)
+        if (const auto code = ReadSide(context, side)) return *code;
+    const Side& a = sides[0];
+    const Side& b = sides[1];
+
+    auto kind = [](const Side& s) { return s.image ? "image" : "settings file"; };
+    context.out << "A: " << a.path << " (" << kind(a) << ")\nB: " << b.path << " (" << kind(b) << ")\n";
+    for (const Side& side : sides)
+        for (const DecodeNote& note : side.notes)
+            if (!note.remark)
+                ReportError(context, "note: " + side.label + " " + QualifiedKey(FindField(note.field, note.profile)) +
+                                         ": " + note.text);
+
+    const std::vector<const SettingsField*> differing = PrintDifferingSettings(context, a, b);
+    bool differ = !differing.empty();
+    if (a.image && b.image && PrintFirmwareDifferences(context, *a.image, *b.image, differing)) differ = true;
     if (!differ) context.out << "No differences.\n";
     return differ ? kExitDiffer : kExitOk;
 }

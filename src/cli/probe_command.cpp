@@ -5,10 +5,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/chip_session.h"
-#include "image/image_words.h"
+#include "cli/interrupt_guard.h"
+#include "cli/progress_line.h"
 #include "programmer/chip_probe.h"
 #include "programmer/programming_run.h"
+#include "text/hex_text.h"
 
 namespace trovik::cli {
 namespace {
@@ -25,23 +26,6 @@ std::string Millis(std::chrono::nanoseconds time) {
     return text;
 }
 
-// A template held in memory, for counting what a run does.
-class OneFile : public FileAccess {
-public:
-    OneFile(std::string name, std::string bytes) : name_(std::move(name)), bytes_(std::move(bytes)) {}
-    ReadResult ReadFile(const std::string& path, std::size_t maxBytes) override {
-        if (path != name_) return {false, {}, "No such file"};
-        return {true, bytes_.substr(0, maxBytes), {}};
-    }
-    std::optional<std::string> ReplaceFile(const std::string&, std::string_view) override {
-        return std::string("read-only");
-    }
-
-private:
-    std::string name_;
-    std::string bytes_;
-};
-
 class Silent : public ProgrammingObserver {
 public:
     void OnProgress(std::size_t, std::size_t) override {}
@@ -51,18 +35,17 @@ public:
 // What a whole programming run does on the port: the real run, on a
 // simulated chip, counted. First on a blank chip (every word programmed),
 // then again on the same chip, which then holds the image (none).
-std::array<OperationCounts, 2> CountProgrammingRuns() {
-    ProgramWords words{};
-    for (std::size_t n = 0; n < words.size(); ++n) words[n] = static_cast<std::uint16_t>((n * 0x9E37u + 0x1234u) & 0x3FFFu);
-    const std::string name = "probe template";
-    OneFile files(name, std::string(ImageFromWords(words, kConfigurationWord).View()));
+std::array<OperationCounts, 2> CountProgrammingRuns(FileAccess& files) {
+    ChipWords words;
+    for (std::size_t n = 0; n < words.program.size(); ++n)
+        words.program[n] = static_cast<std::uint16_t>((n * 0x9E37u + 0x1234u) & kWordMask);
     SimPortFactory sim(files);
     Silent observer;
     std::array<OperationCounts, 2> counts{};
     for (auto& c : counts) {
         CountingPortFactory ports(sim, c);
         CountingSleeper sleeper(sim.Clock(), c);
-        RunProgramming(TrackerSettings(), files, name, "sim", ports, sleeper, observer);
+        RunProgramming(words, "sim", ports, sleeper, observer);
     }
     return counts;
 }
@@ -72,8 +55,7 @@ std::array<OperationCounts, 2> CountProgrammingRuns() {
 CLI::App* ProbeCommand::Register(CLI::App& app) {
     CLI::App* command = app.add_subcommand(
         "probe", "Check the port and the adapter, see whether a chip answers, and time the port");
-    command->add_option("--port", port_, kPortOptionHelp)->type_name("NAME")->required();
-    command->add_option("--trace", tracePath_, "Write every port operation to FILE, one per line")->type_name("FILE");
+    ports_.AddTo(*command, PortOptions::PortNeeded::Required);
     command->footer(
         "Checks that DTR and RTS can be set and CTS read, enters program mode, reads word\n"
         "0 and the device ID (0x2006) and leaves program mode; nothing is ever\n"
@@ -85,55 +67,40 @@ CLI::App* ProbeCommand::Register(CLI::App& app) {
 }
 
 int ProbeCommand::Run(CliContext& context) {
-    PortSession session(context, port_, tracePath_, "probe", override_);
+    const std::string& port = ports_.port;
+    PortSession session(context, port, ports_.tracePath, "probe", override_);
+    TerminalProgress stop(context, StopCheck(stopRequested_), false);
     ProbeOutcome outcome;
-    std::string portSettings;
     {
         InterruptGuard guard;
-        PortOpenResult opened = session.Ports().Open(port_);
-        if (!opened.port) {
-            session.Finish();
-            ReportError(context, opened.error.empty() ? "The port " + port_ + " could not be opened." : opened.error);
-            return kExitFile;
-        }
-        portSettings = opened.settings;
-        outcome = ProbeChip(*opened.port, session.Timing(), StopCheck(stopRequested_));
+        outcome = ProbeChip(port, session.Ports(), session.Timing(), stop);
     }
     session.Finish();
 
-    context.out << "Port " << port_ << (portSettings.empty() ? "" : ": " + portSettings) << "\n";
-    switch (outcome.status) {
-        case ProbeStatus::PortFailed: ReportError(context, outcome.message); return kExitFile;
-        case ProbeStatus::Interrupted: ReportError(context, outcome.message); return kExitInterrupted;
-        default: break;
+    if (!outcome.portSettings.empty()) context.out << "Port " << port << ": " << outcome.portSettings << "\n";
+    switch (outcome.end) {
+        case SessionEnd::PortError: ReportError(context, outcome.message); return kExitFile;
+        case SessionEnd::Interrupted: ReportError(context, outcome.message); return kExitInterrupted;
+        case SessionEnd::Completed: break;
     }
     context.out << "DTR and RTS can be raised and lowered, CTS read, and the break switched on and off.\n";
     int code = kExitOk;
-    switch (outcome.status) {
-        case ProbeStatus::ChipAnswers:
-            context.out << "A chip answers: device ID " << HexWord(outcome.deviceId) << " (device "
-                        << HexWord(static_cast<unsigned>(outcome.deviceId >> 5)) << ", revision "
-                        << (outcome.deviceId & 0x1F) << "); word 0 reads " << HexWord(outcome.word0) << ".\n";
-            break;
-        case ProbeStatus::NoChip:
-            context.out << "No chip answers: every bit read 0. Check that the tracker's chip sits in the adapter "
-                           "and the adapter is connected.\n";
-            code = kExitVerify;
-            break;
-        default:
-            context.out << "No chip answers: every bit read 1, the device ID too. The adapter may be unpowered "
-                           "or wired otherwise.\n";
-            code = kExitVerify;
-            break;
+    if (outcome.presence == ChipPresence::Answers) {
+        context.out << "A chip answers: device ID " << HexWord(outcome.deviceId) << " (device "
+                    << HexWord(static_cast<unsigned>(outcome.deviceId >> 5)) << ", revision "
+                    << (outcome.deviceId & 0x1F) << "); word 0 reads " << HexWord(outcome.word0) << ".\n";
+    } else {
+        context.out << NoChipMessage(outcome.presence, port) << "\n";
+        code = kExitVerify;
     }
     const PortTimings& t = outcome.timings;
-    const SimPortNameResult sim = ParseSimPortName(port_);
+    const SimPortNameResult sim = ParseSimPortName(port);
     if (sim.options && !sim.options->realtime)
         context.out << "The simulated port runs on a virtual clock: its operations take no real time, and the "
                        "estimate counts each sleep at its nominal length.\n";
     context.out << "Timings: a line change " << Micros(t.lineChange) << ", a CTS read " << Micros(t.ctsRead)
                 << ", a short pause " << Micros(t.shortDelay) << ", a 1 ms sleep " << Millis(t.sleepOneMs) << ".\n";
-    const auto counts = CountProgrammingRuns();
+    const auto counts = CountProgrammingRuns(context.files);
     context.out << "A full programming run on this port takes about " << MinutesSeconds(EstimateDuration(counts[0], t))
                 << " (m:ss) when every word is programmed, about " << MinutesSeconds(EstimateDuration(counts[1], t))
                 << " when the chip already holds the image.\n";

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/cli_command.h"
+#include "cli/port_options.h"
 #include "cli/settings_file.h"
 
 namespace trovik::cli {
@@ -22,8 +23,7 @@ public:
 
 private:
     SettingsOptions settings_;
-    std::string port_;
-    std::string tracePath_;
+    PortOptions ports_;
     std::function<bool()> stopRequested_;
 };
 

@@ -3,8 +3,9 @@
 #include <functional>
 #include <string>
 
-#include "cli/chip_session.h"
 #include "cli/cli_command.h"
+#include "cli/port_options.h"
+#include "cli/port_session.h"
 
 namespace trovik::cli {
 
@@ -23,9 +24,8 @@ public:
     int Run(CliContext& context) override;
 
 private:
-    std::string port_;
+    PortOptions ports_;
     std::string outputPath_;
-    std::string tracePath_;
     std::function<bool()> stopRequested_;
     PortOverride override_;
 };

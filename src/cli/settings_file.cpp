@@ -1,15 +1,15 @@
 #include "cli/settings_file.h"
 
-#include <cstdio>
 #include <sstream>
 
 #include <CLI/CLI.hpp>
 #include <toml++/toml.h>
 
 #include "cli/cli_command.h"
-#include "image/template_image.h"
+#include "image/hex_image.h"
 #include "settings/settings_fields.h"
 #include "settings/single_byte_text.h"
+#include "text/hex_text.h"
 
 namespace trovik::cli {
 namespace {
@@ -159,11 +159,8 @@ std::string Quoted(std::string_view latin1) {
         if (ch == '"') out += "\\\"";
         else if (ch == '\\') out += "\\\\";
         else if (ch == '\t') out += "\\t";
-        else if (c < 0x20 || c == 0x7F) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\u%04X", c);
-            out += buffer;
-        } else out += ch;
+        else if (c < 0x20 || c == 0x7F) out += "\\u" + HexDigits(c, 4, HexLetters::Upper);
+        else out += ch;
     }
     return out + "\"";
 }
@@ -208,7 +205,7 @@ SettingsLoadResult LoadSettings(const std::string& tomlText, const std::string& 
         }
     }
     TrackerSettings settings;
-    if (auto failure = ReadSettings(form, settings)) {
+    if (auto failure = FillSettings(form, settings)) {
         result.error = QualifiedKey(*failure->field) + ": " + failure->message;
         return result;
     }
@@ -260,10 +257,10 @@ std::vector<const SettingsField*> SettingsFileOrder() {
 std::string SettingsValueText(const TrackerSettings& settings, const SettingsField& field) {
     switch (field.kind) {
         case FieldKind::Text: return Quoted(FieldText(settings, field));
-        case FieldKind::Flag: return FieldIndex(settings, field) ? "true" : "false";
+        case FieldKind::Flag: return FieldNumber(settings, field) ? "true" : "false";
         case FieldKind::Index:
             if (field.id == FieldId::MessageCode) {
-                const int code = FieldIndex(settings, field);
+                const int code = FieldNumber(settings, field);
                 if (code >= 0 && code < kMessageListSize)
                     return Quoted(kMessageListEntries[static_cast<std::size_t>(code)]);
             }

@@ -6,13 +6,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/chip_session.h"
-#include "image/configuration_decode.h"
+#include "cli/whole_chip_read.h"
+#include "image/settings_decode.h"
 #include "image/hex_export.h"
 #include "image/image_words.h"
 #include "programmer/chip_reader.h"
-#include "programmer/programming_run.h"
-#include "programmer/word_table.h"
 
 namespace trovik::cli {
 namespace {
@@ -22,17 +20,17 @@ constexpr std::size_t kListedDifferences = 40;
 
 
 // The setting a differing program word belongs to, or what else it is.
-// Only the low byte of a block word holds a setting (the first digit of
-// it, for the message bits).
 std::string WhatTheWordHolds(const WordDifference& d, const SettingsField** setting) {
     *setting = nullptr;
     if (d.configurationWord) return {};
-    if (d.address < kBlockFirstWord || d.address > kBlockLastWord) return "";
-    const BlockEntry* entry = FindBlockEntry(d.address);
-    if (!entry) return "(the unused word between the beacon texts)";
-    const unsigned settingBits = entry->encoding == BlockEncoding::MessageDigit ? 0xF0u : 0xFFu;
-    if (((d.expected ^ d.read) & settingBits) == 0) return "(high byte, not part of a setting)";
-    *setting = &FindField(entry->field, entry->profile);
+    const WordMeaning meaning = DescribeWordDifference(d.address, d.expected, d.read);
+    switch (meaning.kind) {
+        case WordMeaning::Kind::Firmware: return {};
+        case WordMeaning::Kind::Unused: return "(the unused word between the beacon texts)";
+        case WordMeaning::Kind::NotASetting: return "(high byte, not part of a setting)";
+        case WordMeaning::Kind::Setting: break;
+    }
+    *setting = &FindField(meaning.entry->field, meaning.entry->profile);
     return QualifiedKey(**setting);
 }
 
@@ -42,10 +40,7 @@ CLI::App* VerifyCommand::Register(CLI::App& app) {
     CLI::App* command = app.add_subcommand(
         "verify", "Compare the chip with the image 'program' would write, writing nothing to the chip");
     settings_.AddTo(*command);
-    command
-        ->add_option("--port", port_, std::string(kPortOptionHelp) + ". Default: the port comPortIndex selects")
-        ->type_name("NAME");
-    command->add_option("--trace", tracePath_, "Write every port operation to FILE, one per line")->type_name("FILE");
+    ports_.AddTo(*command, PortOptions::PortNeeded::OrComPortIndex);
     command->footer(
         "Builds the image exactly as 'program' does and reads every program word and the\n"
         "configuration word back; lists the words that differ (address, expected, read)\n"
@@ -59,25 +54,25 @@ CLI::App* VerifyCommand::Register(CLI::App& app) {
 int VerifyCommand::Run(CliContext& context) {
     const auto settings = settings_.Load(context);
     if (!settings) return kExitUsage;
-    const std::string portName = ChosenPort(context, port_, settings->comPortIndex);
+    const std::string portName = ports_.Chosen(context, settings->comPortIndex);
     if (portName.empty()) return kExitUsage;
-    const ImageResult built = BuildImageFromTemplate(context.files, *settings, settings_.templatePath);
+    const HexImageRead built = BuildImageFromTemplate(context.files, *settings, settings_.templatePath);
     if (!built.image) {
         ReportError(context, built.error + " Nothing was read.");
         return kExitFile;
     }
-    const WordTable expected = BuildWordTable(*built.image);
+    const ChipWords expected{BuildWordTable(*built.image), kConfigurationWord};
 
-    const WholeChipRead read = ReadWholeChip(context, portName, tracePath_, "verify", override_, stopRequested_);
+    const WholeChipRead read = ReadWholeChip(context, portName, ports_.tracePath, "verify", override_, stopRequested_);
     const ChipReadOutcome& outcome = read.outcome;
     const bool traced = read.traced;
-    switch (outcome.status) {
-        case ReadStatus::PortError: ReportError(context, outcome.message); return kExitFile;
-        case ReadStatus::Interrupted: ReportError(context, outcome.message); return kExitInterrupted;
-        case ReadStatus::Read: break;
+    switch (outcome.end) {
+        case SessionEnd::PortError: ReportError(context, outcome.message); return kExitFile;
+        case SessionEnd::Interrupted: ReportError(context, outcome.message); return kExitInterrupted;
+        case SessionEnd::Completed: break;
     }
 
-    const std::vector<WordDifference> differences = CompareChip(expected, kConfigurationWord, outcome.contents);
+    const std::vector<WordDifference> differences = CompareChip(expected, outcome.contents);
     if (differences.empty()) {
         context.out << "The chip on " << portName << " holds the image: all " << kProgramWordCount
                     << " words and the configuration word match.\n";
@@ -110,15 +105,8 @@ int VerifyCommand::Run(CliContext& context) {
         for (const SettingsField* field : settingsThatDiffer) context.out << ' ' << QualifiedKey(*field);
         context.out << "\n";
     }
-    switch (JudgePresence(outcome.contents)) {
-        case ChipPresence::NoChip:
-            context.out << "Every bit read 0: no chip answered. Check that the chip sits in the adapter.\n";
-            break;
-        case ChipPresence::LineHigh:
-            context.out << "Every bit read 1: no chip answered. The adapter may be unpowered or wired otherwise.\n";
-            break;
-        case ChipPresence::Answers: break;
-    }
+    if (const ChipPresence presence = JudgePresence(outcome.contents); presence != ChipPresence::Answers)
+        context.out << NoChipMessage(presence, portName) << "\n";
     return kExitVerify;
 }
 

@@ -3,8 +3,9 @@
 #include <functional>
 #include <string>
 
-#include "cli/chip_session.h"
 #include "cli/cli_command.h"
+#include "cli/port_options.h"
+#include "cli/port_session.h"
 #include "cli/settings_file.h"
 
 namespace trovik::cli {
@@ -23,8 +24,7 @@ public:
 
 private:
     SettingsOptions settings_;
-    std::string port_;
-    std::string tracePath_;
+    PortOptions ports_;
     std::function<bool()> stopRequested_;
     PortOverride override_;
 };

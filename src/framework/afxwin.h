@@ -19,7 +19,6 @@
 class QWidget;
 
 using UINT = unsigned int;
-using BYTE = std::uint8_t;
 using BOOL = int;
 using LPARAM = std::intptr_t;
 using INT_PTR = std::intptr_t;
@@ -147,8 +146,8 @@ public:
 
     CWnd* GetDlgItem(int nID) const;
     BOOL ShowWindow(int nCmdShow);
-    BOOL IsWindowVisible() const;
-    void SetFocus();
+    // A name that tests and accessibility tools find the control by.
+    void SetObjectName(const std::string& name);
     void SetIcon(HICON hIcon, BOOL bBigIcon);
     CMenu* GetSystemMenu(BOOL bRevert);
     void CenterWindow();
@@ -177,8 +176,6 @@ private:
     mutable std::map<int, std::unique_ptr<CWnd>> m_tempItems;
 };
 
-class CEdit : public CWnd {};
-class CButton : public CWnd {};
 class CComboBox : public CWnd {
 public:
     // A tip for entry nIndex, shown over the dropped-down entry and over the
@@ -252,10 +249,9 @@ private:
 // Thrown by CDataExchange::Fail and caught by UpdateData.
 class CUserException {};
 
-// Numbers follow the number-text rules of settings/; texts are single-byte
-// (Latin-1) strings: a character without a Latin-1 code becomes '?'.
-void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
-void DDX_Text(CDataExchange* pDX, int nIDC, BYTE& value);
+// Texts are single-byte (Latin-1) strings: a character without a Latin-1
+// code becomes '?'. Numbers are exchanged as their text, and checked by the
+// caller with the settings' own rules.
 void DDX_Text(CDataExchange* pDX, int nIDC, std::string& value);
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 // value: the index of the checked button in the group that nIDC starts, -1 for none.
@@ -263,10 +259,8 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
 void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
 // Attaches rControl to the control, at the first exchange only.
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
-void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);
-void DDV_MinMaxByte(CDataExchange* pDX, BYTE value, BYTE minVal, BYTE maxVal);
-// Loading limits the edit box; reading checks the length.
-void DDV_MaxChars(CDataExchange* pDX, const std::string& value, int nChars);
+// Loading limits the edit box to nChars characters as typed.
+void DDV_MaxChars(CDataExchange* pDX, int nChars);
 
 // ---------------------------------------------------------------------------
 // The application

@@ -1,5 +1,6 @@
-// Dialog data exchange and validation. The number rules and the messages
-// are the settings' own, so the window and the command line agree.
+// Dialog data exchange: values in and out of the controls. The checks are
+// the caller's, with the settings' own rules, so that the window and the
+// command line agree.
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -8,8 +9,6 @@
 
 #include "framework/afxwin.h"
 #include "framework/dialog_window.h"
-#include "settings/number_text.h"
-#include "settings/settings_fields.h"
 
 CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
     : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
@@ -55,35 +54,12 @@ Widget* ControlAs(CDataExchange* pDX, QWidget* control, int nIDC) {
     return widget;
 }
 
-[[noreturn]] void Reject(CDataExchange* pDX, const std::string& message) {
-    AfxMessageBox(message, MB_ICONEXCLAMATION);
-    pDX->Fail();
-}
-
 }  // namespace
 
 void DDX_Text(CDataExchange* pDX, int nIDC, std::string& value) {
     auto* edit = ControlAs<QLineEdit>(pDX, pDX->PrepareEditCtrl(nIDC), nIDC);
     if (pDX->m_bSaveAndValidate) value = afx::Latin1FromQString(edit->text());
     else edit->setText(afx::QStringFromLatin1(value));
-}
-
-void DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
-    std::string text = pDX->m_bSaveAndValidate ? std::string() : std::to_string(value);
-    DDX_Text(pDX, nIDC, text);
-    if (!pDX->m_bSaveAndValidate) return;
-    const std::optional<int> number = trovik::ParseIntText(text);
-    if (!number) Reject(pDX, trovik::IntegerMessage());
-    value = *number;
-}
-
-void DDX_Text(CDataExchange* pDX, int nIDC, BYTE& value) {
-    std::string text = pDX->m_bSaveAndValidate ? std::string() : std::to_string(value);
-    DDX_Text(pDX, nIDC, text);
-    if (!pDX->m_bSaveAndValidate) return;
-    const std::optional<int> number = trovik::ParseByteText(text);
-    if (!number || *number > 255) Reject(pDX, trovik::ByteMessage());
-    value = static_cast<BYTE>(*number);
 }
 
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
@@ -122,20 +98,7 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
     afx::DialogOf(control)->Attach(rControl, control);
 }
 
-void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) {
-    if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
-        Reject(pDX, trovik::RangeMessage(minVal, maxVal));
-}
-
-void DDV_MinMaxByte(CDataExchange* pDX, BYTE value, BYTE minVal, BYTE maxVal) {
-    if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
-        Reject(pDX, trovik::RangeMessage(minVal, maxVal));
-}
-
-void DDV_MaxChars(CDataExchange* pDX, const std::string& value, int nChars) {
-    if (!pDX->m_bSaveAndValidate) {
-        if (auto* edit = qobject_cast<QLineEdit*>(pDX->LastControl())) edit->setMaxLength(nChars);
-        return;
-    }
-    if (value.size() > static_cast<std::size_t>(nChars)) Reject(pDX, trovik::LengthMessage(nChars));
+void DDV_MaxChars(CDataExchange* pDX, int nChars) {
+    if (pDX->m_bSaveAndValidate) return;
+    if (auto* edit = qobject_cast<QLineEdit*>(pDX->LastControl())) edit->setMaxLength(nChars);
 }

@@ -89,10 +89,8 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     return wasVisible;
 }
 
-BOOL CWnd::IsWindowVisible() const { return m_hWnd != nullptr && m_hWnd->isVisible(); }
-
-void CWnd::SetFocus() {
-    if (m_hWnd != nullptr) m_hWnd->setFocus(Qt::OtherFocusReason);
+void CWnd::SetObjectName(const std::string& name) {
+    if (m_hWnd != nullptr) m_hWnd->setObjectName(QString::fromStdString(name));
 }
 
 void CWnd::SetIcon(HICON hIcon, BOOL) {

@@ -1,29 +1,76 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "settings/tracker_settings.h"
+#include "text/hex_text.h"
 
 namespace trovik {
 
-// Two lower-case hex digits, high digit first.
-std::array<char, 2> HexPair(std::uint8_t octet);
+// How each setting becomes octets in the image, and how those octets read
+// back. Each encoding's two directions stand side by side here, on the same
+// named constants: to change how a setting is stored, change this file.
 
-// An AX.25 address character: the code shifted left one bit.
+// --- Address characters (callsign and path): AX.25 shifts each character
+// left one bit.
+
+inline constexpr std::uint8_t kShiftedBlank = 0x40;
+// Every character of code 0x80 or above is stored as this, which no
+// shifted character gives.
+inline constexpr std::uint8_t kHighCharacterOctet = 0xFF;
+// Bit 0 of an address's SSID octet: set on the last address of the list.
+inline constexpr std::uint8_t kEndOfAddress = 0x01;
+
 std::uint8_t ShiftedChar(std::uint8_t code);
 
+// An address octet read back.
+struct AddressChar {
+    enum class Kind { Character, High, NoCharacter };
+    Kind kind;
+    char character;  // for Character
+};
+AddressChar AddressCharFromOctet(std::uint8_t octet);
+
+// --- Callsign: six address characters, blank-padded.
+
+inline constexpr std::size_t kCallsignLength = 6;
 // Fills a callsign with blanks to six characters.
 void PadCallsign(std::string& callsign);
+// The octets of a callsign's six places.
+std::array<std::uint8_t, kCallsignLength> CallsignOctets(const std::string& paddedCallsign);
+// Stands for a character of code 0x80 or above when a callsign is read
+// back: any of them gives the same image.
+inline constexpr char kHighCharacter = '\xBF';
 
-// The octets of a callsign's six places; a character of code 0x80 or above
-// cannot be an address character and is marked ff.
-std::array<std::uint8_t, 6> CallsignOctets(const std::string& paddedCallsign);
+// --- SSID octet: 0x60 + 2 x SSID, plus the end-of-address bit when the
+// station is the last address.
 
-// The station's SSID octet; with an empty path the station is the last
-// address and carries the end-of-address bit.
+inline constexpr std::uint8_t kSsidBase = 0x30;  // shifted, 0x60: SSID 0
+inline constexpr int kHighestSsid = 15;
 std::uint8_t SsidOctet(std::uint8_t ssid, bool pathEmpty);
+
+struct SsidReading {
+    std::uint8_t ssid;
+    bool lastAddress;  // the end-of-address bit was set
+    bool exact;        // the octet is one that some SSID gives
+};
+SsidReading SsidFromOctet(std::uint8_t octet);
+
+// --- Digipeater path: up to three addresses of six characters and an SSID
+// octet, shared between the two profiles' working addresses.
+
+// Six shifted address characters, then the SSID octet.
+using DigipeaterAddress = std::array<std::uint8_t, 7>;
+// The three working addresses of one action: seven blanks at its start,
+// filled for Configuration 1 and then Configuration 2 without a reset.
+using WorkingAddresses = std::array<DigipeaterAddress, 3>;
+inline constexpr std::size_t kPathOctets = 3 * 7;
+WorkingAddresses BlankWorkingAddresses();
 
 // Rewrites two-digit SSIDs 10 to 15 ("-12,") as one character ("-<,") so
 // that every SSID in the path is a single character. The path must already
@@ -31,25 +78,64 @@ std::uint8_t SsidOctet(std::uint8_t ssid, bool pathEmpty);
 void ConvertPathSsids(std::string& path);
 // Appends the separator to both configurations' paths and rewrites them.
 void PreparePaths(TrackerSettings& settings);
-
-// Six shifted address characters, then the SSID octet.
-using DigipeaterAddress = std::array<std::uint8_t, 7>;
-// The three working addresses of one action: seven blanks at its start,
-// filled for Configuration 1 and then Configuration 2 without a reset.
-using WorkingAddresses = std::array<DigipeaterAddress, 3>;
-WorkingAddresses BlankWorkingAddresses();
-
 // Reads up to three elements of a prepared path into the working
 // addresses, shortening the path as it goes.
 void ParsePath(std::string& preparedPath, WorkingAddresses& addresses);
 
-// TX delay in units of 6.7 ms, truncated.
+// A path that, entered as it stands, would give the stored addresses.
+struct PathReading {
+    std::string path;
+    std::size_t elements = 0;
+    std::vector<std::string> problems;  // characters no path can give back
+    bool shortSsids = false;            // SSIDs 10 to 15 written as "-:" to "-?"
+    bool givesBack = false;             // the path gives exactly these addresses
+};
+// Reads the addresses a profile's path left, given what the profile before
+// left (`before`) and whether the station's SSID octet said it was the last
+// address. The best reading comes first: one that gives the addresses back
+// and fits `limit` characters, needing no placeholder.
+PathReading ReadPath(const WorkingAddresses& stored, const WorkingAddresses& before, bool stationIsLast,
+                     std::size_t limit);
+
+// --- TX delay: units of 6.7 ms, truncated.
+
 std::uint8_t TxDelayUnits(int milliseconds);
-// Tens of seconds; a remainder of 6 to 9 rounds up, 5 and below down.
+// The smallest number of milliseconds, from `lowest` on, whose TX delay is
+// `units` units; when none from `lowest` on is, the smallest of all.
+int TxDelayMsForUnits(std::uint8_t units, int lowest = 0);
+
+// --- Intervals: tens of seconds; a remainder of 6 to 9 rounds up.
+
+inline constexpr int kSecondsPerIntervalUnit = 10;
 std::uint8_t IntervalUnits(int seconds);
-// The APRS symbol table identifier: "2F" primary, "5C" alternate.
+int IntervalSecondsForUnits(std::uint8_t units);
+
+// --- Symbol table: the APRS table identifier as two hex digits.
+
+inline constexpr std::uint8_t kPrimarySymbolTable = 0x2F;    // '/'
+inline constexpr std::uint8_t kAlternateSymbolTable = 0x5C;  // '\'
+// "2F" primary, "5C" alternate, in capitals, unlike every other octet.
 std::array<char, 2> SymbolTableCode(int useAltIconTable);
-// The Mic-E message bits as one hex digit: 7 - messageCode.
+
+struct SymbolTableReading {
+    int useAltIconTable;
+    bool exact;      // the two characters are "2F" or "5C" as written
+    bool sameByte;   // the byte is one of the two, in other letters
+};
+SymbolTableReading SymbolTableFromCode(std::array<char, 2> code);
+
+// --- Message bits: one hex digit, 7 - messageCode.
+
 char MessageDigit(int messageCode);
+
+struct MessageReading {
+    int messageCode;
+    bool exact;  // the digit is 0 to 7
+};
+MessageReading MessageCodeFromDigit(char digit);
+
+// --- Beacon text: one octet per character present.
+
+inline constexpr std::size_t kBeaconTextLength = 50;
 
 }  // namespace trovik

@@ -1,19 +1,19 @@
 #include "image/hex_export.h"
 
-#include "image/configuration_block.h"
+#include "image/settings_block.h"
 
 namespace trovik {
 
-ImageResult BuildImageFromTemplate(FileAccess& files, const TrackerSettings& settings,
+HexImageRead BuildImageFromTemplate(FileAccess& files, const TrackerSettings& settings,
                                    const std::string& templatePath) {
-    TemplateReadResult read = ReadTemplateImage(files, templatePath);
+    HexImageRead read = ReadTemplateImage(files, templatePath);
     if (!read.image) return {std::nullopt, std::move(read.error)};
     return {BuildPatchedImage(*read.image, settings), {}};
 }
 
 ExportResult ExportHexFile(FileAccess& files, const TrackerSettings& settings,
                            const std::string& templatePath, const std::string& outputPath) {
-    ImageResult built = BuildImageFromTemplate(files, settings, templatePath);
+    HexImageRead built = BuildImageFromTemplate(files, settings, templatePath);
     if (!built.image)
         return {ExportStatus::TemplateProblem, built.error + " Nothing was written."};
     if (auto failure = files.ReplaceFile(outputPath, built.image->View()))

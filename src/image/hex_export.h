@@ -3,21 +3,16 @@
 #include <string>
 
 #include "image/file_access.h"
-#include "image/template_image.h"
+#include "image/hex_image.h"
 #include "settings/tracker_settings.h"
 
 namespace trovik {
 
 inline constexpr const char* kOutputFileName = "OUTPUT.HEX";
 
-struct ImageResult {
-    std::optional<TemplateImage> image;
-    std::string error;  // the user's message when there is no image
-};
-
 // Reads the template and patches the settings into it: what both actions
 // start from. The settings must have passed their reading.
-ImageResult BuildImageFromTemplate(FileAccess& files, const TrackerSettings& settings,
+HexImageRead BuildImageFromTemplate(FileAccess& files, const TrackerSettings& settings,
                                    const std::string& templatePath = kTemplateFileName);
 
 enum class ExportStatus { Saved, TemplateProblem, OutputProblem };

@@ -1,17 +1,13 @@
 #include "image/image_words.h"
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace trovik {
 namespace {
 
-constexpr char kUpperDigits[] = "0123456789ABCDEF";
-
 void AppendByte(std::string& line, unsigned value, unsigned& sum) {
-    line += kUpperDigits[(value >> 4) & 0xF];
-    line += kUpperDigits[value & 0xF];
+    line += HexDigits(value & 0xFFu, 2, HexLetters::Upper);
     sum += value & 0xFF;
 }
 
@@ -32,25 +28,19 @@ std::string Record(unsigned address, unsigned type, const std::uint8_t* bytes, u
 
 }  // namespace
 
-std::string HexWord(unsigned word) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%04x", word & 0xFFFFU);
-    return text;
-}
-
-std::uint16_t ImageProgramWord(const TemplateImage& image, std::size_t word) {
+std::uint16_t ImageProgramWord(const HexImage& image, std::size_t word) {
     const std::string_view text = image.View();
     const std::size_t at = ImageRecord::LowByteOffset(word);
     return static_cast<std::uint16_t>(HexByteAt(text, at) | (HexByteAt(text, at + 2) << 8));
 }
 
-ProgramWords ImageProgramWords(const TemplateImage& image) {
-    ProgramWords words{};
+WordTable BuildWordTable(const HexImage& image) {
+    WordTable words{};
     for (std::size_t n = 0; n < words.size(); ++n) words[n] = ImageProgramWord(image, n);
     return words;
 }
 
-std::optional<std::uint16_t> ImageConfigurationWord(const TemplateImage& image) {
+std::optional<std::uint16_t> ImageConfigurationWord(const HexImage& image) {
     const std::string_view record = image.View().substr(kRecordsEnd, 17);
     if (record.size() < 17 || record[0] != ':' || record[15] != '\r' || record[16] != '\n') return std::nullopt;
     for (std::size_t i = 1; i < 15; ++i)
@@ -64,7 +54,7 @@ std::optional<std::uint16_t> ImageConfigurationWord(const TemplateImage& image) 
     return static_cast<std::uint16_t>(HexByteAt(record, 9) | (HexByteAt(record, 11) << 8));
 }
 
-TemplateImage ImageFromWords(const ProgramWords& words, std::uint16_t configurationWord) {
+HexImage ImageFromWords(const WordTable& words, std::uint16_t configurationWord) {
     std::string text;
     text.reserve(kTemplateImageSize);
     for (std::size_t r = 0; r < kRecordCount; ++r) {
@@ -83,7 +73,7 @@ TemplateImage ImageFromWords(const ProgramWords& words, std::uint16_t configurat
     // Blank lines fill the rest, as in the sample template.
     while (text.size() + 2 < kTemplateImageSize) text += "\r\n";
     if (text.size() < kTemplateImageSize) text += '\n';
-    TemplateImage image;
+    HexImage image;
     text.copy(image.text.data(), kTemplateImageSize);
     return image;
 }

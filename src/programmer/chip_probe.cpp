@@ -30,6 +30,66 @@ std::string LineFailure(SerialPort& port, const std::string& what) {
                      "check that this is a serial port with modem-control lines (some USB adapters lack them).";
 }
 
+class ProbeBody : public SessionBody {
+public:
+    explicit ProbeBody(ProbeOutcome& outcome) : outcome_(outcome) {}
+
+    // Each line on its own first, so that a failure names the line; then
+    // the timings.
+    bool Prepare(ProgramModeSession& session) override {
+        SerialPort& port = session.Port();
+        struct Check {
+            ModemLine line;
+            bool raised;
+            const char* what;
+        };
+        for (const Check& c : {Check{ModemLine::Dtr, true, "raise DTR"}, Check{ModemLine::Dtr, false, "lower DTR"},
+                               Check{ModemLine::Rts, true, "raise RTS"}, Check{ModemLine::Rts, false, "lower RTS"}}) {
+            if (!port.SetLine(c.line, c.raised)) {
+                session.Fail(LineFailure(port, c.what));
+                return false;
+            }
+        }
+        bool cts = false;
+        if (!port.ReadCts(cts)) {
+            session.Fail(LineFailure(port, "read CTS"));
+            return false;
+        }
+        if (session.StopRequested()) return false;
+
+        // Data line only: without a clock edge the chip latches nothing.
+        PortTimings& t = outcome_.timings;
+        t.lineChange = Average(kTimedLinePairs, [&] {
+                           return port.SetLine(ModemLine::Dtr, true) && port.SetLine(ModemLine::Dtr, false);
+                       }) / 2;
+        t.ctsRead = Average(kTimedReads, [&] { return port.ReadCts(cts); });
+        if (t.lineChange.count() < 0 || t.ctsRead.count() < 0) {
+            session.Fail(LineFailure(port, "keep changing DTR or reading CTS"));
+            return false;
+        }
+        Sleeper& sleeper = session.Timing();
+        t.shortDelay = Average(kTimedDelays, [&] {
+            sleeper.ShortDelay();
+            return true;
+        });
+        t.sleepOneMs = Average(kTimedSleeps, [&] {
+            sleeper.SleepMs(1);
+            return true;
+        });
+        return !session.StopRequested();
+    }
+
+    void Run(ProgramModeSession& session) override {
+        if (!session.Next("while reading word 0")) return;
+        outcome_.word0 = session.Link().ReadWord();
+        if (!session.Next("while reading the device ID")) return;
+        outcome_.deviceId = session.Link().ReadDeviceId();
+    }
+
+private:
+    ProbeOutcome& outcome_;
+};
+
 }  // namespace
 
 std::chrono::nanoseconds EstimateDuration(const OperationCounts& counts, const PortTimings& timings) {
@@ -40,72 +100,13 @@ std::chrono::nanoseconds EstimateDuration(const OperationCounts& counts, const P
            delay * static_cast<long long>(counts.shortDelays) + perMs * counts.sleptMs;
 }
 
-ProbeOutcome ProbeChip(SerialPort& port, Sleeper& sleeper, const std::function<bool()>& stopRequested) {
+ProbeOutcome ProbeChip(const std::string& portName, PortFactory& ports, Sleeper& sleeper,
+                       SessionObserver& observer) {
     ProbeOutcome outcome;
-    ProgrammingLink link(port, sleeper);
-    SafeLines safe(link);
-    auto stop = [&] {
-        if (!stopRequested || !stopRequested()) return false;
-        outcome.status = ProbeStatus::Interrupted;
-        outcome.message = "The probe was interrupted; the lines were left safe and nothing was written to the chip.";
-        return true;
-    };
-
-    // Each line on its own first, so a failure names the line.
-    struct Check {
-        ModemLine line;
-        bool raised;
-        const char* what;
-    };
-    for (const Check& c : {Check{ModemLine::Dtr, true, "raise DTR"}, Check{ModemLine::Dtr, false, "lower DTR"},
-                           Check{ModemLine::Rts, true, "raise RTS"}, Check{ModemLine::Rts, false, "lower RTS"}}) {
-        if (!port.SetLine(c.line, c.raised)) {
-            outcome.message = LineFailure(port, c.what);
-            return outcome;
-        }
-    }
-    bool cts = false;
-    if (!port.ReadCts(cts)) {
-        outcome.message = LineFailure(port, "read CTS");
-        return outcome;
-    }
-    if (stop()) return outcome;
-
-    // Data line only: without a clock edge the chip latches nothing.
-    outcome.timings.lineChange = Average(kTimedLinePairs, [&] {
-                                     return port.SetLine(ModemLine::Dtr, true) && port.SetLine(ModemLine::Dtr, false);
-                                 }) / 2;
-    outcome.timings.ctsRead = Average(kTimedReads, [&] { return port.ReadCts(cts); });
-    if (outcome.timings.lineChange.count() < 0 || outcome.timings.ctsRead.count() < 0) {
-        outcome.message = LineFailure(port, "keep changing DTR or reading CTS");
-        return outcome;
-    }
-    outcome.timings.shortDelay = Average(kTimedDelays, [&] {
-        sleeper.ShortDelay();
-        return true;
-    });
-    outcome.timings.sleepOneMs = Average(kTimedSleeps, [&] {
-        sleeper.SleepMs(1);
-        return true;
-    });
-    if (stop()) return outcome;
-
-    link.EnterProgrammingMode();
-    if (!link.Failed() && stop()) return outcome;
-    outcome.word0 = link.ReadWord();
-    link.LoadConfiguration(kWordMask);
-    for (int i = 0; i < kDeviceIdIncrements; ++i) link.IncrementAddress();
-    outcome.deviceId = link.ReadWord();
-    link.LeaveProgrammingMode();
-    if (link.Failed()) {
-        outcome.message = "The probe stopped: " + link.Failure() + ". The lines were left safe where the port allowed it.";
-        return outcome;
-    }
-    switch (JudgePresence(std::vector<std::uint16_t>{outcome.word0, outcome.deviceId})) {
-        case ChipPresence::Answers: outcome.status = ProbeStatus::ChipAnswers; break;
-        case ChipPresence::NoChip: outcome.status = ProbeStatus::NoChip; break;
-        case ChipPresence::LineHigh: outcome.status = ProbeStatus::LineHigh; break;
-    }
+    ProbeBody body(outcome);
+    static_cast<SessionResult&>(outcome) = RunSession(SessionPurpose::Probe, portName, ports, sleeper, observer, body);
+    if (outcome.end == SessionEnd::Completed)
+        outcome.presence = JudgePresence(std::vector<std::uint16_t>{outcome.word0, outcome.deviceId});
     return outcome;
 }
 

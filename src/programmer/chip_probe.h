@@ -3,11 +3,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
-#include "programmer/chip_reader.h"
+#include "programmer/program_mode_session.h"
 #include "programmer/serial_port.h"
 
 namespace trovik {
@@ -89,20 +88,11 @@ struct PortTimings {
 // time a real run would wait.
 std::chrono::nanoseconds EstimateDuration(const OperationCounts& counts, const PortTimings& timings);
 
-enum class ProbeStatus {
-    ChipAnswers,  // word 0 and the device ID read back
-    NoChip,       // every bit read 0
-    LineHigh,     // every bit read 1
-    PortFailed,   // a line could not be set or read
-    Interrupted,
-};
-
-struct ProbeOutcome {
-    ProbeStatus status = ProbeStatus::PortFailed;
+struct ProbeOutcome : SessionResult {
+    ChipPresence presence = ChipPresence::NoChip;  // when the session completed
     std::uint16_t word0 = 0;
     std::uint16_t deviceId = 0;
     PortTimings timings;
-    std::string message;  // what failed, for PortFailed and Interrupted
 };
 
 // Checks that DTR and RTS can be raised and lowered and CTS read, times
@@ -110,6 +100,7 @@ struct ProbeOutcome {
 // and the device ID at 0x2006 and leaves program mode. Nothing is ever
 // programmed, and the lines are left safe on every way out. Timing toggles
 // only DTR, never the clock, so the chip sees nothing of it.
-ProbeOutcome ProbeChip(SerialPort& port, Sleeper& sleeper, const std::function<bool()>& stopRequested);
+ProbeOutcome ProbeChip(const std::string& portName, PortFactory& ports, Sleeper& sleeper,
+                       SessionObserver& observer);
 
 }  // namespace trovik

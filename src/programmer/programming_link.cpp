@@ -101,6 +101,12 @@ void ProgrammingLink::LoadConfiguration(std::uint16_t word) {
     SendDataFrame(word);
 }
 
+std::uint16_t ProgrammingLink::ReadDeviceId() {
+    LoadConfiguration(kWordMask);
+    for (int i = 0; i < kDeviceIdIncrements; ++i) IncrementAddress();
+    return ReadWord();
+}
+
 void ProgrammingLink::ProgramConfigurationWord(std::uint16_t word) {
     LoadConfiguration(word);
     for (int i = 0; i < kConfigurationIncrements; ++i) IncrementAddress();

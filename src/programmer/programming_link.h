@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "image/word_table.h"
 #include "programmer/serial_port.h"
 
 namespace trovik {
@@ -48,11 +49,11 @@ inline constexpr std::array<ChipCommandInfo, 5> kChipCommands{{
 
 inline constexpr int kCommandBits = 6;
 inline constexpr int kWordBits = 14;             // a frame carries bits 0 to 13
-inline constexpr std::uint16_t kWordMask = 0x3FFF;
 inline constexpr int kEnterSettleMs = 1;         // lines low before the break
 inline constexpr int kEnterHoldMs = 1000;        // break on before the first command
 inline constexpr int kProgrammingTimeMs = 10;    // after Begin Programming
 inline constexpr int kConfigurationIncrements = 7;  // 0x2000 to the configuration word at 0x2007
+inline constexpr int kDeviceIdIncrements = 6;       // 0x2000 to the device ID at 0x2006
 inline constexpr std::chrono::nanoseconds kShortDelay = std::chrono::microseconds(1);
 
 // Spins for at least `duration` without giving up the processor. Each turn
@@ -87,6 +88,10 @@ public:
     // `word` is latched. Used to reach the configuration area (0x2006 holds
     // the device ID).
     void LoadConfiguration(std::uint16_t word);
+    // Load Configuration with 0x3FFF latched (and never programmed), six
+    // increments and a read: the device ID at 0x2006. The address stays
+    // there; one increment more reaches the configuration word.
+    std::uint16_t ReadDeviceId();
 
     // Building blocks.
     void SendBit(bool bit);

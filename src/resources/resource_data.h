@@ -89,7 +89,6 @@ struct VersionInfo {
     std::array<int, 4> productVersion;
     std::string_view language;  // string block, e.g. "040904B0"
     std::span<const VersionString> strings;
-    std::string_view Find(std::string_view key) const;
 };
 
 const DialogTemplate* FindDialogTemplate(int id);

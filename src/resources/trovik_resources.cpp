@@ -99,8 +99,9 @@ constexpr DialogInitEntry kMainDialogInit[] = {
     {IDC_MESSAGE_BITS2, kMessageListEntries[2]}, {IDC_MESSAGE_BITS2, kMessageListEntries[3]},
     {IDC_MESSAGE_BITS2, kMessageListEntries[4]}, {IDC_MESSAGE_BITS2, kMessageListEntries[5]},
     {IDC_MESSAGE_BITS2, kMessageListEntries[6]}, {IDC_MESSAGE_BITS2, kMessageListEntries[7]},
-    {IDC_COM_PORT, "COM1"}, {IDC_COM_PORT, "COM2"}, {IDC_COM_PORT, "COM3"}, {IDC_COM_PORT, "COM4"},
-    {IDC_COM_PORT, "COM5"}, {IDC_COM_PORT, "COM6"}, {IDC_COM_PORT, "COM7"}, {IDC_COM_PORT, "COM8"},
+    {IDC_COM_PORT, kComPortNames[0]}, {IDC_COM_PORT, kComPortNames[1]}, {IDC_COM_PORT, kComPortNames[2]},
+    {IDC_COM_PORT, kComPortNames[3]}, {IDC_COM_PORT, kComPortNames[4]}, {IDC_COM_PORT, kComPortNames[5]},
+    {IDC_COM_PORT, kComPortNames[6]}, {IDC_COM_PORT, kComPortNames[7]},
 };
 
 struct StringEntry {
@@ -203,12 +204,6 @@ auto FindById(const Table& table, int id) -> decltype(&*std::begin(table)) {
 }
 
 }  // namespace
-
-std::string_view VersionInfo::Find(std::string_view key) const {
-    for (const VersionString& s : strings)
-        if (s.key == key) return s.value;
-    return {};
-}
 
 const DialogTemplate* FindDialogTemplate(int id) { return FindById(kDialogs, id); }
 

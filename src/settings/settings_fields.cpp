@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "settings/number_text.h"
+#include "text/hex_text.h"
 
 namespace trovik {
 namespace {
@@ -38,10 +39,6 @@ auto TextMember(Settings& s, const SettingsField& f) -> decltype(&s.profiles[0].
         case FieldId::IconCode: return &s.profiles[f.profile].iconCode;
         default: return nullptr;
     }
-}
-
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 }  // namespace
@@ -112,13 +109,13 @@ std::string FieldText(const TrackerSettings& settings, const SettingsField& fiel
     return std::to_string(*IntMember(settings, field));
 }
 
-int FieldIndex(const TrackerSettings& settings, const SettingsField& field) {
+int FieldNumber(const TrackerSettings& settings, const SettingsField& field) {
     if (field.kind == FieldKind::Byte) return settings.profiles[field.profile].ssid;
     if (field.kind == FieldKind::Text) throw std::logic_error("a text field has no index");
     return *IntMember(settings, field);
 }
 
-std::optional<std::string> ReadFieldText(TrackerSettings& settings, const SettingsField& field,
+std::optional<std::string> SetFieldFromText(TrackerSettings& settings, const SettingsField& field,
                                          std::string_view text) {
     switch (field.kind) {
         case FieldKind::Int: {
@@ -155,7 +152,7 @@ std::optional<std::string> ReadFieldText(TrackerSettings& settings, const Settin
     throw std::logic_error("a flag or index is not read from text");
 }
 
-void ReadFieldIndex(TrackerSettings& settings, const SettingsField& field, int value) {
+void SetFieldIndex(TrackerSettings& settings, const SettingsField& field, int value) {
     int* member = IntMember(settings, field);
     if (member == nullptr || (field.kind != FieldKind::Flag && field.kind != FieldKind::Index))
         throw std::logic_error("not a flag or index field");
@@ -172,13 +169,13 @@ void SetFieldNumber(TrackerSettings& settings, const SettingsField& field, int v
     *member = value;
 }
 
-std::optional<FieldError> ReadSettings(const SettingsSource& source, TrackerSettings& settings) {
+std::optional<FieldError> FillSettings(const SettingsSource& source, TrackerSettings& settings) {
     for (const auto& field : kSettingsFields) {
         if (field.kind == FieldKind::Flag || field.kind == FieldKind::Index) {
-            ReadFieldIndex(settings, field, source.Index(field));
+            SetFieldIndex(settings, field, source.Index(field));
             continue;
         }
-        if (auto message = ReadFieldText(settings, field, source.Text(field)))
+        if (auto message = SetFieldFromText(settings, field, source.Text(field)))
             return FieldError{&field, std::move(*message)};
     }
     return std::nullopt;
@@ -188,7 +185,7 @@ SettingsForm::SettingsForm(const TrackerSettings& settings) {
     for (const auto& field : kSettingsFields) {
         const auto i = TableIndex(field);
         if (field.kind == FieldKind::Flag || field.kind == FieldKind::Index)
-            indexes_[i] = FieldIndex(settings, field);
+            indexes_[i] = FieldNumber(settings, field);
         else
             texts_[i] = FieldText(settings, field);
     }

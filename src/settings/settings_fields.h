@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/control_ids.h"
 #include "settings/tracker_settings.h"
 
 namespace trovik {
@@ -41,34 +42,34 @@ inline constexpr int kSettingsFieldCount = 28;
 // user sees when several fields are wrong. The window's data exchange and the
 // command line both walk this table.
 inline constexpr std::array<SettingsField, kSettingsFieldCount> kSettingsFields = {{
-    {1004, FieldId::AutoIntervalSecs, 0, "autoIntervalSecs", FieldKind::Int, 10, 2550, false},
-    {1025, FieldId::AutoIntervalSecs, 1, "autoIntervalSecs", FieldKind::Int, 10, 2550, false},
-    {1021, FieldId::AutoTxDelayMs, -1, "autoTxDelayMs", FieldKind::Int, 35, 1700, false},
-    {1020, FieldId::ManualTxDelayMs, -1, "manualTxDelayMs", FieldKind::Int, 35, 1700, false},
-    {1001, FieldId::Callsign, 0, "callsign", FieldKind::Text, 0, 6, true},
-    {1022, FieldId::Callsign, 1, "callsign", FieldKind::Text, 0, 6, true},
-    {1003, FieldId::Path, 0, "path", FieldKind::Text, 0, 27, true},
-    {1024, FieldId::Path, 1, "path", FieldKind::Text, 0, 27, true},
-    {1019, FieldId::BeaconEvery, 0, "beaconEvery", FieldKind::Int, 1, 255, false},
-    {1040, FieldId::BeaconEvery, 1, "beaconEvery", FieldKind::Int, 1, 255, false},
-    {1018, FieldId::BeaconText, 0, "beaconText", FieldKind::Text, 0, 50, false},
-    {1039, FieldId::BeaconText, 1, "beaconText", FieldKind::Text, 0, 50, false},
-    {1008, FieldId::IconCode, 0, "iconCode", FieldKind::Text, 0, 2, false},
-    {1029, FieldId::IconCode, 1, "iconCode", FieldKind::Text, 0, 2, false},
-    {1009, FieldId::UseAltIconTable, 0, "useAltIconTable", FieldKind::Flag, 0, 1, false},
-    {1030, FieldId::UseAltIconTable, 1, "useAltIconTable", FieldKind::Flag, 0, 1, false},
-    {1005, FieldId::ManualIntervalSecs, 0, "manualIntervalSecs", FieldKind::Int, 10, 2550, false},
-    {1026, FieldId::ManualIntervalSecs, 1, "manualIntervalSecs", FieldKind::Int, 10, 2550, false},
-    {1006, FieldId::QuietTimeSecs, 0, "quietTimeSecs", FieldKind::Int, 0, 255, false},
-    {1027, FieldId::QuietTimeSecs, 1, "quietTimeSecs", FieldKind::Int, 0, 255, false},
-    {1007, FieldId::SlowSpeedFactor, 0, "slowSpeedFactor", FieldKind::Int, 1, 255, false},
-    {1028, FieldId::SlowSpeedFactor, 1, "slowSpeedFactor", FieldKind::Int, 1, 255, false},
-    {1002, FieldId::Ssid, 0, "ssid", FieldKind::Byte, 0, 15, false},
-    {1023, FieldId::Ssid, 1, "ssid", FieldKind::Byte, 0, 15, false},
-    {1049, FieldId::ShownProfile, -1, "shownProfile", FieldKind::Index, 0, 1, false},
-    {1051, FieldId::MessageCode, 0, "messageCode", FieldKind::Index, 0, kMessageListSize - 1, false},
-    {1052, FieldId::MessageCode, 1, "messageCode", FieldKind::Index, 0, kMessageListSize - 1, false},
-    {1041, FieldId::ComPortIndex, -1, "comPortIndex", FieldKind::Index, 0, kComPortCount - 1, false},
+    {IDC_AUTO_INTERVAL1, FieldId::AutoIntervalSecs, 0, "autoIntervalSecs", FieldKind::Int, 10, 2550, false},
+    {IDC_AUTO_INTERVAL2, FieldId::AutoIntervalSecs, 1, "autoIntervalSecs", FieldKind::Int, 10, 2550, false},
+    {IDC_AUTO_TXDELAY, FieldId::AutoTxDelayMs, -1, "autoTxDelayMs", FieldKind::Int, 35, 1700, false},
+    {IDC_MANUAL_TXDELAY, FieldId::ManualTxDelayMs, -1, "manualTxDelayMs", FieldKind::Int, 35, 1700, false},
+    {IDC_CALLSIGN1, FieldId::Callsign, 0, "callsign", FieldKind::Text, 0, 6, true},
+    {IDC_CALLSIGN2, FieldId::Callsign, 1, "callsign", FieldKind::Text, 0, 6, true},
+    {IDC_PATH1, FieldId::Path, 0, "path", FieldKind::Text, 0, 27, true},
+    {IDC_PATH2, FieldId::Path, 1, "path", FieldKind::Text, 0, 27, true},
+    {IDC_BEACON_EVERY1, FieldId::BeaconEvery, 0, "beaconEvery", FieldKind::Int, 1, 255, false},
+    {IDC_BEACON_EVERY2, FieldId::BeaconEvery, 1, "beaconEvery", FieldKind::Int, 1, 255, false},
+    {IDC_BEACON_TEXT1, FieldId::BeaconText, 0, "beaconText", FieldKind::Text, 0, 50, false},
+    {IDC_BEACON_TEXT2, FieldId::BeaconText, 1, "beaconText", FieldKind::Text, 0, 50, false},
+    {IDC_ICON_CODE1, FieldId::IconCode, 0, "iconCode", FieldKind::Text, 0, 2, false},
+    {IDC_ICON_CODE2, FieldId::IconCode, 1, "iconCode", FieldKind::Text, 0, 2, false},
+    {IDC_ALT_ICON_TABLE1, FieldId::UseAltIconTable, 0, "useAltIconTable", FieldKind::Flag, 0, 1, false},
+    {IDC_ALT_ICON_TABLE2, FieldId::UseAltIconTable, 1, "useAltIconTable", FieldKind::Flag, 0, 1, false},
+    {IDC_MANUAL_INTERVAL1, FieldId::ManualIntervalSecs, 0, "manualIntervalSecs", FieldKind::Int, 10, 2550, false},
+    {IDC_MANUAL_INTERVAL2, FieldId::ManualIntervalSecs, 1, "manualIntervalSecs", FieldKind::Int, 10, 2550, false},
+    {IDC_QUIET_TIME1, FieldId::QuietTimeSecs, 0, "quietTimeSecs", FieldKind::Int, 0, 255, false},
+    {IDC_QUIET_TIME2, FieldId::QuietTimeSecs, 1, "quietTimeSecs", FieldKind::Int, 0, 255, false},
+    {IDC_SLOW_SPEED1, FieldId::SlowSpeedFactor, 0, "slowSpeedFactor", FieldKind::Int, 1, 255, false},
+    {IDC_SLOW_SPEED2, FieldId::SlowSpeedFactor, 1, "slowSpeedFactor", FieldKind::Int, 1, 255, false},
+    {IDC_SSID1, FieldId::Ssid, 0, "ssid", FieldKind::Byte, 0, 15, false},
+    {IDC_SSID2, FieldId::Ssid, 1, "ssid", FieldKind::Byte, 0, 15, false},
+    {IDC_CONFIGURATION1, FieldId::ShownProfile, -1, "shownProfile", FieldKind::Index, 0, 1, false},
+    {IDC_MESSAGE_BITS1, FieldId::MessageCode, 0, "messageCode", FieldKind::Index, 0, kMessageListSize - 1, false},
+    {IDC_MESSAGE_BITS2, FieldId::MessageCode, 1, "messageCode", FieldKind::Index, 0, kMessageListSize - 1, false},
+    {IDC_COM_PORT, FieldId::ComPortIndex, -1, "comPortIndex", FieldKind::Index, 0, kComPortCount - 1, false},
 }};
 
 // What a field means, in a line: for settings files and the window's help.
@@ -90,16 +91,16 @@ std::string IconCodeMessage();                      // an icon number that is no
 // A field's value as its box shows it: decimal for numbers, the text itself
 // for texts, the index for flags and lists.
 std::string FieldText(const TrackerSettings& settings, const SettingsField& field);
-int FieldIndex(const TrackerSettings& settings, const SettingsField& field);
+int FieldNumber(const TrackerSettings& settings, const SettingsField& field);
 
 // Reads a box's text into the field with the field's checks. Returns the
 // message to show when the text is rejected. Like the window, a rejected
 // number or text is still stored, and nothing uses the record until a whole
 // reading has succeeded.
-std::optional<std::string> ReadFieldText(TrackerSettings& settings, const SettingsField& field,
+std::optional<std::string> SetFieldFromText(TrackerSettings& settings, const SettingsField& field,
                                          std::string_view text);
 // Flags and indexes are taken without checks.
-void ReadFieldIndex(TrackerSettings& settings, const SettingsField& field, int value);
+void SetFieldIndex(TrackerSettings& settings, const SettingsField& field, int value);
 // Sets any field but a text to a number as it stands, without checks: for
 // values that come from elsewhere than a box (an image being decoded).
 void SetFieldNumber(TrackerSettings& settings, const SettingsField& field, int value);
@@ -119,7 +120,7 @@ struct FieldError {
 };
 
 // Reads every field in reading order and stops at the first one rejected.
-std::optional<FieldError> ReadSettings(const SettingsSource& source, TrackerSettings& settings);
+std::optional<FieldError> FillSettings(const SettingsSource& source, TrackerSettings& settings);
 
 // The values of all 28 boxes, as loading the record into them would show.
 class SettingsForm : public SettingsSource {

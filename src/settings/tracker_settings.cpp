@@ -18,7 +18,16 @@ ProfileSettings DefaultProfile(int profile) {
 TrackerSettings::TrackerSettings() : profiles{DefaultProfile(0), DefaultProfile(1)} {}
 
 std::string ComPortName(int comPortIndex) {
-    return "COM" + std::to_string(comPortIndex + 1);
+    if (comPortIndex < 0 || comPortIndex >= kComPortCount) return {};
+    return std::string(kComPortNames[static_cast<std::size_t>(comPortIndex)]);
+}
+
+PortChoice PortNameForIndex(int comPortIndex) {
+    if (comPortIndex < 0 || comPortIndex >= kComPortCount)
+        return {{},
+                "comPortIndex " + std::to_string(comPortIndex) + " selects no port: it must be 0 to " +
+                    std::to_string(kComPortCount - 1) + " (COM1 to COM" + std::to_string(kComPortCount) + ")."};
+    return {ComPortName(comPortIndex), {}};
 }
 
 }  // namespace trovik

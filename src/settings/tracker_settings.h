@@ -50,7 +50,17 @@ inline constexpr std::array<std::string_view, kMessageListSize> kMessageListEntr
     "Committed", "Special", "Priorty", "Emergency"};
 
 inline constexpr int kComPortCount = 8;
-// The port list of the window: index i is "COM<i+1>".
+// The port list of the window, in index order.
+inline constexpr std::array<std::string_view, kComPortCount> kComPortNames = {
+    "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"};
+// "COM1" for index 0 to "COM8" for 7; empty outside.
 std::string ComPortName(int comPortIndex);
+
+struct PortChoice {
+    std::string name;   // "COM1" to "COM8"
+    std::string error;  // set, and name empty, for an index outside 0 to 7
+};
+// The port that comPortIndex selects in the window's list.
+PortChoice PortNameForIndex(int comPortIndex);
 
 }  // namespace trovik

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "image/image_words.h"
-#include "image/template_image.h"
-#include "programmer/word_table.h"
+#include "image/hex_image.h"
+#include "image/image_words.h"
 
 namespace trovik {
 
@@ -85,7 +85,7 @@ PortOpenResult SimPortFactory::Open(const std::string& name) {
                             read.reason + ".",
                         {}};
             }
-            TemplateReadResult image = TemplateImageFromText(read.bytes, options.imageFile);
+            HexImageRead image = HexImageFromText(read.bytes, options.imageFile);
             if (!image.image) {
                 chips_.erase(name);
                 return {nullptr, "The simulated port " + name + " cannot use its image: " + image.error, {}};

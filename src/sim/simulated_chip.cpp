@@ -7,7 +7,6 @@ namespace {
 constexpr int kCommandClocks = 6;
 constexpr int kFrameClocks = 16;  // start bit, 14 data bits, stop bit
 constexpr std::uint16_t kWordMask = 0x3FFF;
-constexpr std::uint16_t kConfigurationSpace = 0x2000;
 
 }  // namespace
 
@@ -23,7 +22,7 @@ void SimulatedChip::SetProgramWord(std::size_t address, std::uint16_t word) {
 void SimulatedChip::SetConfigurationWord(std::uint16_t word) { configuration_[7] = word & kWordMask; }
 
 std::uint16_t SimulatedChip::Read(std::uint16_t address) const {
-    if (address < kConfigurationSpace) return program_[address % kProgramWords];
+    if (address < kConfigurationBase) return program_[address % kProgramWords];
     return configuration_[address & 7U];
 }
 
@@ -100,7 +99,7 @@ void SimulatedChip::ClockFalling() {
 void SimulatedChip::Execute(unsigned command, Time now) {
     switch (command) {
         case 0x00:  // Load Configuration
-            address_ = kConfigurationSpace;
+            address_ = kConfigurationBase;
             phase_ = Phase::FrameIn;
             break;
         case 0x02:  // Load Data for Program Memory
@@ -111,8 +110,8 @@ void SimulatedChip::Execute(unsigned command, Time now) {
             phase_ = Phase::FrameOut;
             break;
         case 0x06:  // Increment Address, within program or configuration space
-            address_ = static_cast<std::uint16_t>((address_ & kConfigurationSpace) |
-                                                  ((address_ + 1U) & (kConfigurationSpace - 1U)));
+            address_ = static_cast<std::uint16_t>((address_ & kConfigurationBase) |
+                                                  ((address_ + 1U) & (kConfigurationBase - 1U)));
             break;
         case 0x08:  // Begin Programming
             pending_ = PendingWrite{address_, latch_, now};
@@ -133,7 +132,7 @@ void SimulatedChip::SettleWrite(Time now) {
 
 void SimulatedChip::Write(std::uint16_t address, std::uint16_t word) {
     word &= kWordMask;
-    if (address < kConfigurationSpace) {
+    if (address < kConfigurationBase) {
         const std::size_t index = address % kProgramWords;
         if (options_.failAt && *options_.failAt == index) return;
         program_[index] = word;

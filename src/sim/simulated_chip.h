@@ -29,6 +29,9 @@ struct SimulatedChipOptions {
 // ignored. Memory: 1024 program words (higher addresses below 0x2000
 // alias them), ID words 0x2000-0x2003, the device ID at 0x2006 (read only)
 // and the configuration word at 0x2007; all start blank (0x3FFF).
+//
+// The chip's memory map is written here on its own, not taken from the
+// programmer's constants, so that a mistake there shows against it.
 class SimulatedChip {
 public:
     using Time = std::chrono::nanoseconds;

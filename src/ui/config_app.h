@@ -4,6 +4,7 @@
 
 #include "framework/afxwin.h"
 #include "platform/file_access.h"
+#include "platform/serial_ports.h"
 #include "ui/programming_ports.h"
 
 // The application: runs the main dialog once and ends when it closes.
@@ -19,7 +20,8 @@ public:
 
 private:
     trovik::SystemFileAccess m_files;
-    std::unique_ptr<CProgrammingPorts> m_ports;
+    trovik::SystemPortFactory m_machinePorts;
+    std::unique_ptr<trovik::PortEnvironment> m_ports;
 };
 
 extern CConfigApp theApp;

@@ -4,7 +4,7 @@
 
 #include "framework/afxprogress.h"
 #include "image/hex_export.h"
-#include "image/template_image.h"
+#include "image/image_words.h"
 #include "platform/timing.h"
 #include "programmer/programming_run.h"
 #include "ui/about_dlg.h"
@@ -57,30 +57,6 @@ CConfigDlg::~CConfigDlg() = default;
 
 void CConfigDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, IDC_BEACON_EVERY2, m_beaconEvery2);
-    DDX_Control(pDX, IDC_BEACON_EVERY1, m_beaconEvery1);
-    DDX_Control(pDX, IDC_BEACON_TEXT2, m_beaconText2);
-    DDX_Control(pDX, IDC_BEACON_TEXT1, m_beaconText1);
-    DDX_Control(pDX, IDC_MESSAGE_BITS2, m_messageBits2);
-    DDX_Control(pDX, IDC_MESSAGE_BITS1, m_messageBits1);
-    DDX_Control(pDX, IDC_ALT_ICON_TABLE2, m_altIconTable2);
-    DDX_Control(pDX, IDC_ALT_ICON_TABLE1, m_altIconTable1);
-    DDX_Control(pDX, IDC_ICON_CODE2, m_iconCode2);
-    DDX_Control(pDX, IDC_ICON_CODE1, m_iconCode1);
-    DDX_Control(pDX, IDC_SLOW_SPEED2, m_slowSpeed2);
-    DDX_Control(pDX, IDC_SLOW_SPEED1, m_slowSpeed1);
-    DDX_Control(pDX, IDC_QUIET_TIME2, m_quietTime2);
-    DDX_Control(pDX, IDC_QUIET_TIME1, m_quietTime1);
-    DDX_Control(pDX, IDC_MANUAL_INTERVAL2, m_manualInterval2);
-    DDX_Control(pDX, IDC_MANUAL_INTERVAL1, m_manualInterval1);
-    DDX_Control(pDX, IDC_AUTO_INTERVAL2, m_autoInterval2);
-    DDX_Control(pDX, IDC_AUTO_INTERVAL1, m_autoInterval1);
-    DDX_Control(pDX, IDC_PATH2, m_path2);
-    DDX_Control(pDX, IDC_PATH1, m_path1);
-    DDX_Control(pDX, IDC_SSID2, m_ssid2);
-    DDX_Control(pDX, IDC_SSID1, m_ssid1);
-    DDX_Control(pDX, IDC_CALLSIGN2, m_callsign2);
-    DDX_Control(pDX, IDC_CALLSIGN1, m_callsign1);
     DDX_Control(pDX, IDC_COM_PORT, m_comPort);
     // The fields in their reading order, with the checks the command line
     // uses too; the first one rejected ends the exchange.
@@ -95,24 +71,24 @@ void CConfigDlg::ExchangeField(CDataExchange* pDX, const trovik::SettingsField& 
             std::string text = trovik::FieldText(m_settings, field);
             DDX_Text(pDX, field.controlId, text);
             if (!pDX->m_bSaveAndValidate) {
-                if (field.kind == FieldKind::Text) DDV_MaxChars(pDX, text, field.highest);
-            } else if (auto message = trovik::ReadFieldText(m_settings, field, text)) {
+                if (field.kind == FieldKind::Text) DDV_MaxChars(pDX, field.highest);
+            } else if (auto message = trovik::SetFieldFromText(m_settings, field, text)) {
                 AfxMessageBox(*message, MB_ICONEXCLAMATION);
                 pDX->Fail();
             }
             break;
         }
         case FieldKind::Flag: {
-            int value = trovik::FieldIndex(m_settings, field);
+            int value = trovik::FieldNumber(m_settings, field);
             DDX_Check(pDX, field.controlId, value);
-            trovik::ReadFieldIndex(m_settings, field, value);
+            trovik::SetFieldIndex(m_settings, field, value);
             break;
         }
         case FieldKind::Index: {
-            int value = trovik::FieldIndex(m_settings, field);
+            int value = trovik::FieldNumber(m_settings, field);
             if (field.id == trovik::FieldId::ShownProfile) DDX_Radio(pDX, field.controlId, value);
             else DDX_CBIndex(pDX, field.controlId, value);
-            trovik::ReadFieldIndex(m_settings, field, value);
+            trovik::SetFieldIndex(m_settings, field, value);
             break;
         }
     }
@@ -131,9 +107,13 @@ BOOL CConfigDlg::OnInitDialog() {
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
 
+    // Tests and accessibility tools find a setting's control by its key.
+    for (const trovik::SettingsField& field : trovik::kSettingsFields)
+        GetDlgItem(field.controlId)->SetObjectName(trovik::QualifiedKey(field));
+
     for (int i = 0; i < trovik::kComPortCount; ++i) {
         const std::string name = trovik::ComPortName(i);
-        m_comPort.SetItemToolTip(i, name + " opens " + Ports().DeviceFor(name));
+        m_comPort.SetItemToolTip(i, name + " opens " + PortDevice(Ports(), name));
     }
     // The focus goes to the first tab stop, Configuration 1's icon number.
     return TRUE;
@@ -148,30 +128,17 @@ void CConfigDlg::OnSysCommand(UINT nID, LPARAM lParam) {
     }
 }
 
-void CConfigDlg::OnConfiguration1() { ShowConfiguration(0); }
+void CConfigDlg::OnConfiguration1() { ShowProfile(0); }
 
-void CConfigDlg::OnConfiguration2() { ShowConfiguration(1); }
+void CConfigDlg::OnConfiguration2() { ShowProfile(1); }
 
-// Shows one configuration's controls and hides the other's, pair by pair;
-// nothing is read or written.
-void CConfigDlg::ShowConfiguration(int shown) {
-    CWnd* const pairs[][2] = {
-        {&m_callsign1, &m_callsign2},
-        {&m_ssid1, &m_ssid2},
-        {&m_path1, &m_path2},
-        {&m_autoInterval1, &m_autoInterval2},
-        {&m_manualInterval1, &m_manualInterval2},
-        {&m_quietTime1, &m_quietTime2},
-        {&m_slowSpeed1, &m_slowSpeed2},
-        {&m_iconCode1, &m_iconCode2},
-        {&m_altIconTable1, &m_altIconTable2},
-        {&m_messageBits1, &m_messageBits2},
-        {&m_beaconText1, &m_beaconText2},
-        {&m_beaconEvery1, &m_beaconEvery2},
-    };
-    for (CWnd* const* pair : pairs) {
-        pair[shown]->ShowWindow(SW_SHOW);
-        pair[1 - shown]->ShowWindow(SW_HIDE);
+// Pair by pair: the shown profile's control, then its partner's; nothing is
+// read or written.
+void CConfigDlg::ShowProfile(int shown) {
+    for (const trovik::SettingsField& field : trovik::kSettingsFields) {
+        if (field.profile != shown) continue;
+        GetDlgItem(field.controlId)->ShowWindow(SW_SHOW);
+        GetDlgItem(trovik::FindField(field.id, 1 - shown).controlId)->ShowWindow(SW_HIDE);
     }
 }
 
@@ -193,10 +160,16 @@ void CConfigDlg::OnProgramPic() {
         return;
     }
 
-    // The run works on a copy, on a thread of its own, while a modal
-    // progress box keeps the window painted and takes its input.
-    const trovik::TrackerSettings settings = m_settings;
-    CProgrammingPorts& ports = Ports();
+    const trovik::HexImageRead built = trovik::BuildImageFromTemplate(m_files, m_settings);
+    if (!built.image) {
+        AfxMessageBox(built.error + " Nothing was programmed.");
+        return;
+    }
+    const trovik::ChipWords words{trovik::BuildWordTable(*built.image), trovik::kConfigurationWord};
+
+    // The run works on a thread of its own, while a modal progress box
+    // keeps the window painted and takes its input.
+    trovik::PortEnvironment& ports = Ports();
     ProgrammingOutcome outcome;
     AfxRunWithProgress(AfxGetAppName(), "Entering program mode on " + port.name + "...",
                        static_cast<int>(trovik::kProgramWordCount), [&](CProgressSink& sink) {
@@ -205,8 +178,7 @@ void CConfigDlg::OnProgramPic() {
                            trovik::Sleeper& sleeper = ports.SleeperFor(port.name, realSleeper);
                            if (&sleeper == &realSleeper) trovik::RaiseProcessPriority();
                            try {
-                               outcome = trovik::RunProgramming(settings, m_files, trovik::kTemplateFileName,
-                                                                port.name, ports.Ports(), sleeper, observer);
+                               outcome = trovik::RunProgramming(words, port.name, ports.Ports(), sleeper, observer);
                            } catch (const std::exception& e) {
                                outcome.status = ProgrammingStatus::PortError;
                                outcome.message = std::string("Programming stopped: ") + e.what() +
@@ -222,10 +194,10 @@ void CConfigDlg::OnProgramPic() {
     if (outcome.status != ProgrammingStatus::VerifyFailed) AfxMessageBox(outcome.message);
 }
 
-CProgrammingPorts& CConfigDlg::Ports() {
+trovik::PortEnvironment& CConfigDlg::Ports() {
     if (m_pPorts == nullptr) {
-        m_machinePorts = MakeMachinePorts();
-        m_pPorts = m_machinePorts.get();
+        m_ownPorts = std::make_unique<trovik::PortEnvironment>(m_machinePorts, m_files);
+        m_pPorts = m_ownPorts.get();
     }
     return *m_pPorts;
 }

@@ -4,6 +4,7 @@
 
 #include "framework/afxwin.h"
 #include "platform/file_access.h"
+#include "platform/serial_ports.h"
 #include "resources/resource.h"
 #include "settings/settings_fields.h"
 #include "settings/tracker_settings.h"
@@ -20,7 +21,7 @@ public:
 
     // Where "Program PIC" programs; the machine's serial ports unless set.
     // The ports must outlive the dialog.
-    void SetProgrammingPorts(CProgrammingPorts& ports) { m_pPorts = &ports; }
+    void SetProgrammingPorts(trovik::PortEnvironment& ports) { m_pPorts = &ports; }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -38,27 +39,15 @@ protected:
 
 private:
     void ExchangeField(CDataExchange* pDX, const trovik::SettingsField& field);
-    void ShowConfiguration(int shown);
-    CProgrammingPorts& Ports();
+    // Shows one profile's controls and hides the other's.
+    void ShowProfile(int shown);
+    trovik::PortEnvironment& Ports();
 
     trovik::TrackerSettings m_settings;
     HICON m_hIcon;
     trovik::SystemFileAccess m_files;
-    CProgrammingPorts* m_pPorts = nullptr;
-    std::unique_ptr<CProgrammingPorts> m_machinePorts;
-
-    // The controls of the twelve configuration pairs, for showing and hiding.
-    CEdit m_callsign1, m_callsign2;
-    CEdit m_ssid1, m_ssid2;
-    CEdit m_path1, m_path2;
-    CEdit m_autoInterval1, m_autoInterval2;
-    CEdit m_manualInterval1, m_manualInterval2;
-    CEdit m_quietTime1, m_quietTime2;
-    CEdit m_slowSpeed1, m_slowSpeed2;
-    CEdit m_iconCode1, m_iconCode2;
-    CButton m_altIconTable1, m_altIconTable2;
-    CComboBox m_messageBits1, m_messageBits2;
-    CEdit m_beaconText1, m_beaconText2;
-    CEdit m_beaconEvery1, m_beaconEvery2;
+    trovik::PortEnvironment* m_pPorts = nullptr;
+    trovik::SystemPortFactory m_machinePorts;
+    std::unique_ptr<trovik::PortEnvironment> m_ownPorts;
     CComboBox m_comPort;
 };

@@ -1,7 +1,7 @@
 #include "ui/help_text.h"
 
 #include "image/hex_export.h"
-#include "image/template_image.h"
+#include "image/hex_image.h"
 #include "settings/settings_fields.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "cli/read_command.h"
 #include "cli/verify_command.h"
 #include "cli_runner.h"
+#include "image/hex_export.h"
 #include "image/image_words.h"
 #include "platform/file_access.h"
 #include "programmer/chip_probe.h"
@@ -28,8 +29,8 @@ namespace {
 
 using testing::CliFolder;
 
-ProgramWords WordsOf(const std::string& imageText) {
-    return ImageProgramWords(*TemplateImageFromText(imageText, "image").image);
+WordTable WordsOf(const std::string& imageText) {
+    return BuildWordTable(*HexImageFromText(imageText, "image").image);
 }
 
 // Runs a command in-process, as RunCli would.
@@ -110,8 +111,10 @@ protected:
             void OnProgress(std::size_t, std::size_t) override {}
             void OnVerifyFailed(const ProgrammingOutcome&) override {}
         } quiet;
+        const HexImageRead image = BuildImageFromTemplate(files_, TrackerSettings(), f_.Path("TROVIK.HEX"));
+        ASSERT_TRUE(image.image) << image.error;
         const auto outcome =
-            RunProgramming(TrackerSettings(), files_, f_.Path("TROVIK.HEX"), "sim", sim_, sim_.Clock(), quiet);
+            RunProgramming({BuildWordTable(*image.image), kConfigurationWord}, "sim", sim_, sim_.Clock(), quiet);
         ASSERT_EQ(outcome.status, ProgrammingStatus::Programmed) << outcome.message;
     }
     InProcess Verify(std::vector<std::string> extra, const std::string& port = "sim") {
@@ -151,7 +154,7 @@ TEST_F(VerifyCli, BlankChipListsTheFirstWordsAndEverySetting) {
     EXPECT_NE(r.out.find("1018 words differ and the configuration word differs"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\n  ... and 979 more\n"), std::string::npos);
     EXPECT_NE(r.out.find("configuration2.beaconText"), std::string::npos);
-    EXPECT_NE(r.out.find("Every bit read 0: no chip answered."), std::string::npos);
+    EXPECT_NE(r.out.find("No chip answered on sim:absent: every bit read 0."), std::string::npos);
 }
 
 TEST(ProbeCli, SimulatedChipAndNoChip) {
@@ -162,7 +165,7 @@ TEST(ProbeCli, SimulatedChipAndNoChip) {
     EXPECT_NE(r.out.find("A full programming run on this port takes about 0:12"), std::string::npos) << r.out;
     r = f.Run({"probe", "--port", "sim:absent", "--trace", "t.txt"});
     EXPECT_EQ(r.exitCode, 4);
-    EXPECT_NE(r.out.find("No chip answers: every bit read 0."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("No chip answered on sim:absent: every bit read 0."), std::string::npos) << r.out;
     const std::string trace = f.Read("t.txt");
     EXPECT_EQ(trace.find("BREAK ON"), trace.rfind("BREAK ON"));  // program mode entered once
     EXPECT_TRUE(trace.ends_with("BREAK OFF\nCLOSE\n"));
@@ -170,21 +173,28 @@ TEST(ProbeCli, SimulatedChipAndNoChip) {
     EXPECT_EQ(r.exitCode, 3);
 }
 
-// A port whose CTS reads 1 throughout, or whose RTS cannot be raised.
-class StuckPort : public SerialPort {
+// Ports whose CTS reads 1 throughout, or whose RTS cannot be raised.
+class StuckPorts : public PortFactory {
 public:
     bool rtsFails = false;
     bool breakOn = false;
-    bool SetLine(ModemLine line, bool) override { return !(rtsFails && line == ModemLine::Rts); }
-    bool ReadCts(bool& raised) override {
-        raised = true;
-        return true;
-    }
-    bool SetBreak(bool on) override {
-        breakOn = on;
-        return true;
-    }
-    std::string LastError() const override { return "Input/output error"; }
+    PortOpenResult Open(const std::string&) override { return {std::make_unique<Port>(*this), {}, {}}; }
+
+private:
+    struct Port : SerialPort {
+        explicit Port(StuckPorts& ports) : owner(ports) {}
+        bool SetLine(ModemLine line, bool) override { return !(owner.rtsFails && line == ModemLine::Rts); }
+        bool ReadCts(bool& raised) override {
+            raised = true;
+            return true;
+        }
+        bool SetBreak(bool on) override {
+            owner.breakOn = on;
+            return true;
+        }
+        std::string LastError() const override { return "Input/output error"; }
+        StuckPorts& owner;
+    };
 };
 
 TEST(ProbeChip, TellsALineStuckHighFromAPortThatFails) {
@@ -192,16 +202,20 @@ TEST(ProbeChip, TellsALineStuckHighFromAPortThatFails) {
         void SleepMs(int) override {}
         void ShortDelay() override {}
     } noSleep;
-    StuckPort high;
-    ProbeOutcome outcome = ProbeChip(high, noSleep, {});
-    EXPECT_EQ(outcome.status, ProbeStatus::LineHigh);
+    struct : SessionObserver {
+        void OnProgress(std::size_t, std::size_t) override {}
+    } quiet;
+    StuckPorts high;
+    ProbeOutcome outcome = ProbeChip("stuck", high, noSleep, quiet);
+    EXPECT_EQ(outcome.end, SessionEnd::Completed);
+    EXPECT_EQ(outcome.presence, ChipPresence::LineHigh);
     EXPECT_EQ(outcome.deviceId, 0x3FFF);
     EXPECT_FALSE(high.breakOn);
 
-    StuckPort failing;
+    StuckPorts failing;
     failing.rtsFails = true;
-    outcome = ProbeChip(failing, noSleep, {});
-    EXPECT_EQ(outcome.status, ProbeStatus::PortFailed);
+    outcome = ProbeChip("stuck", failing, noSleep, quiet);
+    EXPECT_EQ(outcome.end, SessionEnd::PortError);
     EXPECT_NE(outcome.message.find("cannot raise RTS: Input/output error"), std::string::npos) << outcome.message;
     EXPECT_FALSE(failing.breakOn);
 }

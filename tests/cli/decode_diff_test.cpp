@@ -6,7 +6,7 @@
 
 #include "cli/settings_file.h"
 #include "cli_runner.h"
-#include "image/configuration_decode.h"
+#include "image/settings_decode.h"
 #include "image/image_words.h"
 #include "image/sample_template.h"
 
@@ -72,8 +72,8 @@ private:
 };
 
 // What `decode` writes and `export --settings` reads, without the processes.
-TrackerSettings ThroughSettingsFile(const TemplateImage& image) {
-    const DecodedSettings decoded = DecodeConfigurationBlock(image);
+TrackerSettings ThroughSettingsFile(const HexImage& image) {
+    const DecodedSettings decoded = DecodeSettingsBlock(image);
     std::vector<cli::SettingsFileNote> notes;
     for (const auto& note : decoded.notes) notes.push_back({&FindField(note.field, note.profile), note.text});
     const std::string text = cli::WriteSettingsFile(decoded.settings, false, notes);
@@ -83,14 +83,14 @@ TrackerSettings ThroughSettingsFile(const TemplateImage& image) {
 }
 
 TEST(DecodeRoundTrip, RandomSettingsExportBackToTheSameBytes) {
-    const TemplateImage sample = testing::SampleTemplate();
+    const HexImage sample = testing::SampleTemplate();
     RandomSettings random(20261211);
     for (int round = 0; round < 2000; ++round) {
         const TrackerSettings settings = random.Next();
-        const TemplateImage image = BuildPatchedImage(sample, settings);
+        const HexImage image = BuildPatchedImage(sample, settings);
         ASSERT_EQ(BuildPatchedImage(sample, ThroughSettingsFile(image)), image)
             << "paths \"" << settings.profiles[0].path << "\" and \"" << settings.profiles[1].path << "\"";
-        for (const auto& note : DecodeConfigurationBlock(image).notes) ASSERT_TRUE(note.remark) << note.text;
+        for (const auto& note : DecodeSettingsBlock(image).notes) ASSERT_TRUE(note.remark) << note.text;
     }
 }
 
@@ -180,7 +180,7 @@ TEST(DiffCli, ImagesAgainstSettingsAndEachOther) {
               "Program words outside the configuration block that differ: 0 of 849 (the same firmware).\n");
 
     // Another firmware: a word outside the block, and a high byte inside it.
-    ProgramWords words = ImageProgramWords(*TemplateImageFromText(f.Read("OUTPUT.HEX"), "x").image);
+    WordTable words = BuildWordTable(*HexImageFromText(f.Read("OUTPUT.HEX"), "x").image);
     words[800] ^= 1;
     words[16] ^= 0x100;
     f.Write("other.hex", std::string(ImageFromWords(words, 0x3FF2).View()));

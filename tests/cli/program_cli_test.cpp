@@ -8,9 +8,9 @@
 
 #include "cli/program_command.h"
 #include "cli_runner.h"
-#include "image/template_image.h"
+#include "image/hex_image.h"
 #include "platform/file_access.h"
-#include "programmer/word_table.h"
+#include "image/image_words.h"
 #include "sim/line_trace.h"
 #include "support/pseudo_terminal_port.h"
 
@@ -44,7 +44,7 @@ TEST(ProgramCli, ProgramsASimulatedChipAndTracesEveryLineOperation) {
     // The trace, played into a blank chip, leaves it holding the exported image.
     ASSERT_EQ(f.Run({"export"}).exitCode, 0);
     const WordTable expected =
-        BuildWordTable(*TemplateImageFromText(f.Read("OUTPUT.HEX"), "OUTPUT.HEX").image);
+        BuildWordTable(*HexImageFromText(f.Read("OUTPUT.HEX"), "OUTPUT.HEX").image);
     SimulatedChip chip;
     const ReplayResult replay = ReplayLineTrace(trace, chip);
     ASSERT_TRUE(replay.ok) << replay.error;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "image/configuration_block.h"
+#include "image/settings_block.h"
 #include "image/hex_export.h"
 #include "sample_template.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "image/file_access.h"
-#include "image/template_image.h"
+#include "image/hex_image.h"
 
 namespace trovik::testing {
 
@@ -18,7 +18,7 @@ inline std::string ReadWholeFile(const std::string& path) {
 
 inline std::string SampleTemplateText() { return ReadWholeFile(TROVIK_SOURCE_DIR "/examples/TROVIK.HEX"); }
 
-inline TemplateImage SampleTemplate() { return *TemplateImageFromText(SampleTemplateText(), "TROVIK.HEX").image; }
+inline HexImage SampleTemplate() { return *HexImageFromText(SampleTemplateText(), "TROVIK.HEX").image; }
 
 // Files in memory; a write can be made to fail.
 class MemoryFiles : public FileAccess {

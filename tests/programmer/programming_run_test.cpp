@@ -8,9 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "image/hex_export.h"
+#include "image/image_words.h"
 #include "image/sample_template.h"
 #include "programmer/programming_run.h"
-#include "programmer/word_table.h"
+#include "image/image_words.h"
 #include "sim/sim_ports.h"
 
 namespace trovik {
@@ -91,14 +92,13 @@ class ProgrammingRunTest : public ::testing::Test {
 protected:
     ProgrammingRunTest() {
         files.files["TROVIK.HEX"] = testing::SampleTemplateText();
-        table = BuildWordTable(*BuildImageFromTemplate(files, settings).image);
+        words.program = BuildWordTable(*BuildImageFromTemplate(files, TrackerSettings()).image);
     }
 
     ProgrammingOutcome Run(const std::string& port, PortFactory* through = nullptr) {
         observer.chip = [this, port] { return ports.Chip(port); };
         observer.progress.clear();
-        ProgrammingOutcome outcome = RunProgramming(settings, files, "TROVIK.HEX", port,
-                                                    through ? *through : ports, ports.Clock(), observer);
+        ProgrammingOutcome outcome = RunProgramming(words, port, through ? *through : ports, ports.Clock(), observer);
         chip = ports.Chip(port);
         return outcome;
     }
@@ -116,12 +116,12 @@ protected:
         EXPECT_FALSE(chip->Rts());
     }
 
-    TrackerSettings settings;
     MemoryFiles files;
     SimPortFactory ports{files};
     RecordingObserver observer;
     std::shared_ptr<SimulatedChip> chip;
-    WordTable table{};
+    ChipWords words;
+    const WordTable& table = words.program;
 };
 
 TEST_F(ProgrammingRunTest, BlankChipIsProgrammedAndVerifiedWithTheMandatedWaits) {
@@ -184,37 +184,14 @@ TEST_F(ProgrammingRunTest, AbsentChipFailsAtTheFirstWordAfterOneWrite) {
     EXPECT_EQ(DescribeVerifyFailure(outcome), "word 0 (address 0x0000): expected 0x28b8, read 0x0000");
 }
 
-TEST_F(ProgrammingRunTest, NothingHappensWithoutATemplateOrAPort) {
+TEST_F(ProgrammingRunTest, NothingHappensWithoutAPort) {
     NoPorts none;
-    files.files.erase("TROVIK.HEX");
-    ProgrammingOutcome outcome = RunProgramming(settings, files, "TROVIK.HEX", "COM1", none, ports.Clock(), observer);
-    EXPECT_EQ(outcome.status, ProgrammingStatus::TemplateError);
-    EXPECT_NE(outcome.message.find("TROVIK.HEX"), std::string::npos) << outcome.message;
-    EXPECT_TRUE(none.asked.empty());
-
-    files.files["TROVIK.HEX"] = testing::SampleTemplateText();
-    outcome = RunProgramming(settings, files, "TROVIK.HEX", "COM1", none, ports.Clock(), observer);
+    const ProgrammingOutcome outcome = RunProgramming(words, "COM1", none, ports.Clock(), observer);
     EXPECT_EQ(outcome.status, ProgrammingStatus::PortError);
     EXPECT_EQ(outcome.message, "The port COM1 does not exist.");
+    EXPECT_EQ(none.asked, std::vector<std::string>{"COM1"});
     EXPECT_EQ(ports.Clock().Sleeps(), 0u);
     EXPECT_TRUE(observer.progress.empty());
-}
-
-TEST_F(ProgrammingRunTest, ComPortIndexChoosesCom1ToCom8AndNothingOutside) {
-    struct Case {
-        int index;
-        const char* asked;  // nullptr: no port is asked for
-    };
-    for (const Case& c : {Case{0, "COM1"}, Case{7, "COM8"}, Case{-1, nullptr}, Case{8, nullptr}}) {
-        NoPorts none;
-        settings.comPortIndex = c.index;
-        const ProgrammingOutcome outcome = RunProgramming(settings, files, "TROVIK.HEX", none, ports.Clock(), observer);
-        EXPECT_EQ(outcome.status, ProgrammingStatus::PortError);
-        EXPECT_EQ(none.asked, c.asked ? std::vector<std::string>{c.asked} : std::vector<std::string>{}) << c.index;
-        if (!c.asked) {
-            EXPECT_NE(outcome.message.find("0 to 7"), std::string::npos) << outcome.message;
-        }
-    }
 }
 
 TEST_F(ProgrammingRunTest, AFailedPortOperationStopsTheRunWithTheLinesSafe) {
@@ -222,7 +199,7 @@ TEST_F(ProgrammingRunTest, AFailedPortOperationStopsTheRunWithTheLinesSafe) {
     {
         SimPortFactory fresh{files};
         FailingPorts counting(fresh, -1);
-        ASSERT_EQ(RunProgramming(settings, files, "TROVIK.HEX", "sim", counting, fresh.Clock(), observer).status,
+        ASSERT_EQ(RunProgramming(words, "sim", counting, fresh.Clock(), observer).status,
                   ProgrammingStatus::Programmed);
         total = counting.operations;
     }
@@ -245,7 +222,7 @@ TEST_F(ProgrammingRunTest, AFailedPortOperationStopsTheRunWithTheLinesSafe) {
         SimPortFactory fresh{files};
         FailingPorts failing(fresh, c.failAt);
         const ProgrammingOutcome outcome =
-            RunProgramming(settings, files, "TROVIK.HEX", "sim", failing, fresh.Clock(), observer);
+            RunProgramming(words, "sim", failing, fresh.Clock(), observer);
         chip = fresh.Chip("sim");
         EXPECT_EQ(outcome.status, ProgrammingStatus::PortError) << c.where;
         EXPECT_NE(outcome.message.find(std::string("Programming on sim stopped ") + c.where), std::string::npos)
@@ -276,7 +253,7 @@ TEST_F(ProgrammingRunTest, AStopRequestEndsTheRunAfterTheCurrentWord) {
 }
 
 TEST(WordTable, RecordsGiveWordsLowByteFirstInFileOrder) {
-    TemplateImage image = testing::SampleTemplate();
+    HexImage image = testing::SampleTemplate();
     const WordTable before = BuildWordTable(image);
     // Record 0 and record 127 fill the ends of the table.
     EXPECT_EQ(before[0], 0x28B8);     // ":10000000B828..."

@@ -10,46 +10,41 @@
 namespace trovik {
 namespace {
 
-TEST(TrackerSettings, DefaultsOfBothConfigurations) {
-    const TrackerSettings s;
-    EXPECT_EQ(s.autoTxDelayMs, 300);
-    EXPECT_EQ(s.manualTxDelayMs, 35);
-    EXPECT_EQ(s.shownProfile, 0);
-    EXPECT_EQ(s.comPortIndex, 0);
-    const auto& c1 = s.profiles[0];
-    const auto& c2 = s.profiles[1];
-    EXPECT_EQ(c1.callsign, "MYCALL");
-    EXPECT_EQ(c1.path, "RELAY,WIDE,WIDE");
-    EXPECT_EQ(c1.iconCode, "3E");
-    EXPECT_EQ(c1.beaconText, "Configuration 1 Beacon Text");
-    EXPECT_EQ(c2.beaconText, "Configuration 2 Beacon Text");
-    EXPECT_EQ(std::make_pair(c1.autoIntervalSecs, c2.autoIntervalSecs), std::make_pair(180, 150));
-    EXPECT_EQ(std::make_pair(c1.manualIntervalSecs, c2.manualIntervalSecs), std::make_pair(180, 150));
-    EXPECT_EQ(std::make_pair(c1.ssid, c2.ssid), std::make_pair(std::uint8_t{0}, std::uint8_t{1}));
-    for (const auto& p : s.profiles) {
-        EXPECT_EQ(p.beaconEvery, 5);
-        EXPECT_EQ(p.quietTimeSecs, 1);
-        EXPECT_EQ(p.slowSpeedFactor, 1);
-        EXPECT_EQ(p.useAltIconTable, 0);
-        EXPECT_EQ(p.messageCode, 0);
+// Every box wrong at once: each reading reports the first wrong box in the
+// window's reading order, and once that one is put right, the next.
+TEST(FillSettings, ReportsEveryWrongBoxInTurnInReadingOrder) {
+    const std::vector<std::string> readingOrder = {
+        "configuration1.autoIntervalSecs", "configuration2.autoIntervalSecs", "autoTxDelayMs", "manualTxDelayMs",
+        "configuration1.callsign", "configuration2.callsign", "configuration1.path", "configuration2.path",
+        "configuration1.beaconEvery", "configuration2.beaconEvery", "configuration1.beaconText",
+        "configuration2.beaconText", "configuration1.iconCode", "configuration2.iconCode",
+        "configuration1.manualIntervalSecs", "configuration2.manualIntervalSecs", "configuration1.quietTimeSecs",
+        "configuration2.quietTimeSecs", "configuration1.slowSpeedFactor", "configuration2.slowSpeedFactor",
+        "configuration1.ssid", "configuration2.ssid"};
+    SettingsForm form;
+    for (const auto& field : kSettingsFields)
+        if (field.kind != FieldKind::Flag && field.kind != FieldKind::Index)
+            form.SetText(field, std::string(static_cast<std::size_t>(field.kind == FieldKind::Text ? field.highest + 1 : 3), '9') + "x");
+    std::vector<std::string> reported;
+    TrackerSettings settings;
+    while (auto failure = FillSettings(form, settings)) {
+        reported.push_back(QualifiedKey(*failure->field));
+        form.SetText(*failure->field, FieldText(TrackerSettings(), *failure->field));
+        if (reported.size() > kSettingsFields.size()) break;
     }
+    EXPECT_EQ(reported, readingOrder);
+    EXPECT_EQ(settings, TrackerSettings());
+    EXPECT_EQ(FindFieldByKey("ssid"), nullptr);
 }
 
-TEST(SettingsFields, TableCoversEveryControlOnceInReadingOrder) {
-    const std::vector<int> readingOrder = {1004, 1025, 1021, 1020, 1001, 1022, 1003, 1024, 1019, 1040,
-                                           1018, 1039, 1008, 1029, 1009, 1030, 1005, 1026, 1006, 1027,
-                                           1007, 1028, 1002, 1023, 1049, 1051, 1052, 1041};
-    std::vector<int> ids;
-    std::set<std::string> keys;
-    for (const auto& f : kSettingsFields) {
-        ids.push_back(f.controlId);
-        keys.insert(QualifiedKey(f));
+TEST(TrackerSettings, ComPortIndexChoosesCom1ToCom8AndNothingOutside) {
+    EXPECT_EQ(PortNameForIndex(0).name, "COM1");
+    EXPECT_EQ(PortNameForIndex(7).name, "COM8");
+    for (int outside : {-1, 8}) {
+        const PortChoice choice = PortNameForIndex(outside);
+        EXPECT_EQ(choice.name, "") << outside;
+        EXPECT_NE(choice.error.find("0 to 7"), std::string::npos) << choice.error;
     }
-    EXPECT_EQ(ids, readingOrder);
-    EXPECT_EQ(keys.size(), kSettingsFields.size());
-    EXPECT_EQ(FindFieldByKey("configuration2.ssid")->controlId, 1023);
-    EXPECT_EQ(FindFieldByKey("autoTxDelayMs")->controlId, 1021);
-    EXPECT_EQ(FindFieldByKey("ssid"), nullptr);
 }
 
 // One field's text and the message its reading gives (empty: accepted).
@@ -66,7 +61,7 @@ class FieldReadingTest : public ::testing::TestWithParam<FieldCase> {};
 TEST_P(FieldReadingTest, ChecksLikeTheWindow) {
     const auto& c = GetParam();
     TrackerSettings settings;
-    const auto message = ReadFieldText(settings, *FindFieldByKey(c.key), c.text);
+    const auto message = SetFieldFromText(settings, *FindFieldByKey(c.key), c.text);
     EXPECT_EQ(message.value_or(""), c.message) << c.key << " = '" << c.text << "'";
 }
 
@@ -104,20 +99,20 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"configuration1.iconCode", "3", "Please enter the icon number as two hexadecimal digits."},
         FieldCase{"configuration2.iconCode", "3G", "Please enter the icon number as two hexadecimal digits."}));
 
-TEST(ReadSettings, DefaultsReadBackUnchanged) {
+TEST(FillSettings, DefaultsReadBackUnchanged) {
     TrackerSettings read;
     read.profiles[0].callsign = "OTHER";
-    EXPECT_FALSE(ReadSettings(SettingsForm(TrackerSettings()), read));
+    EXPECT_FALSE(FillSettings(SettingsForm(TrackerSettings()), read));
     EXPECT_EQ(read, TrackerSettings());
 }
 
-TEST(ReadSettings, ReportsOnlyTheFirstFailingFieldInReadingOrder) {
+TEST(FillSettings, ReportsOnlyTheFirstFailingFieldInReadingOrder) {
     SettingsForm form;
     form.SetText(*FindFieldByKey("configuration1.ssid"), "16");
     form.SetText(*FindFieldByKey("configuration2.ssid"), "16");
     form.SetText(*FindFieldByKey("autoTxDelayMs"), "20");
     TrackerSettings settings;
-    auto failure = ReadSettings(form, settings);
+    auto failure = FillSettings(form, settings);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->field->controlId, 1021);
     EXPECT_EQ(failure->message, "Please enter an integer between 35 and 1700.");
@@ -126,19 +121,19 @@ TEST(ReadSettings, ReportsOnlyTheFirstFailingFieldInReadingOrder) {
     SettingsForm icons;
     icons.SetText(*FindFieldByKey("configuration2.iconCode"), "123");
     icons.SetText(*FindFieldByKey("configuration1.iconCode"), "zz");
-    failure = ReadSettings(icons, settings);
+    failure = FillSettings(icons, settings);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->field->controlId, 1008);
 }
 
-TEST(ReadSettings, FlagsAndListsAreTakenAsGiven) {
+TEST(FillSettings, FlagsAndListsAreTakenAsGiven) {
     SettingsForm form;
     form.SetIndex(*FindFieldByKey("configuration2.useAltIconTable"), 1);
     form.SetIndex(*FindFieldByKey("configuration1.messageCode"), 7);
     form.SetIndex(*FindFieldByKey("comPortIndex"), 7);
     form.SetIndex(*FindFieldByKey("shownProfile"), 1);
     TrackerSettings settings;
-    ASSERT_FALSE(ReadSettings(form, settings));
+    ASSERT_FALSE(FillSettings(form, settings));
     EXPECT_EQ(settings.profiles[1].useAltIconTable, 1);
     EXPECT_EQ(settings.profiles[0].messageCode, 7);
     EXPECT_EQ(settings.comPortIndex, 7);

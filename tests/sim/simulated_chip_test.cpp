@@ -8,7 +8,7 @@
 #include "image/sample_template.h"
 #include "programmer/programming_link.h"
 #include "programmer/programming_run.h"
-#include "programmer/word_table.h"
+#include "image/image_words.h"
 #include "sim/line_trace.h"
 #include "sim/sim_ports.h"
 
@@ -129,7 +129,7 @@ TEST(SimPortFactory, ImagesNamesAndSleepers) {
     MemoryFiles files;
     TrackerSettings settings;
     files.files["TROVIK.HEX"] = testing::SampleTemplateText();
-    const TemplateImage image = *BuildImageFromTemplate(files, settings).image;
+    const HexImage image = *BuildImageFromTemplate(files, settings).image;
     files.files["OUTPUT.HEX"] = std::string(image.View());
     files.files["short.hex"] = files.files["OUTPUT.HEX"].substr(0, 100);
     FixedPort real;
@@ -181,8 +181,8 @@ TEST(LineTrace, ARunsTraceReplaysIntoAFreshChipAndATamperedOneDoesNot) {
         void OnProgress(std::size_t, std::size_t) override {}
         void OnVerifyFailed(const ProgrammingOutcome&) override {}
     } observer;
-    ASSERT_EQ(RunProgramming(TrackerSettings{}, files, "TROVIK.HEX", "sim", tracingPorts, tracingSleeper, observer)
-                  .status,
+    const ChipWords words{BuildWordTable(testing::SampleTemplate()), kConfigurationWord};
+    ASSERT_EQ(RunProgramming(words, "sim", tracingPorts, tracingSleeper, observer).status,
               ProgrammingStatus::Programmed);
     const std::string recorded = text.str();
     EXPECT_EQ(recorded.substr(0, recorded.find("CLRDTR")),

@@ -23,7 +23,7 @@
 #include "image/hex_export.h"
 #include "platform/file_access.h"
 #include "programmer/programming_run.h"
-#include "programmer/word_table.h"
+#include "image/image_words.h"
 #include "resources/resource.h"
 #include "resources/resource_data.h"
 #include "settings/settings_fields.h"
@@ -105,7 +105,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
     QString m_previousFolder;
     trovik::SystemFileAccess m_files;
-    std::unique_ptr<CSimulatedPorts> m_ports;
+    std::unique_ptr<trovik::PortEnvironment> m_ports;
     std::unique_ptr<CConfigDlg> m_dlg;
     std::vector<std::string> m_messages;
 };
@@ -122,7 +122,7 @@ void ConfigDlgTest::init() {
         m_messages.push_back(text);
         return IDOK;
     });
-    m_ports = std::make_unique<CSimulatedPorts>(m_files, "sim");
+    m_ports = std::make_unique<trovik::PortEnvironment>(m_files, "sim");
     m_dlg = std::make_unique<CConfigDlg>();
     m_dlg->SetProgrammingPorts(*m_ports);
     QVERIFY(m_dlg->Create());
@@ -199,6 +199,9 @@ void ConfigDlgTest::openingState() {
     QCOMPARE(ports->count(), 8);
     QCOMPARE(ports->currentText(), QStringLiteral("COM1"));
     QVERIFY(ports->toolTip().contains(QStringLiteral("simulated chip")));
+    // Every setting's control is found by its key.
+    for (const trovik::SettingsField& field : trovik::kSettingsFields)
+        QCOMPARE(window->findChild<QWidget*>(QString::fromStdString(trovik::QualifiedKey(field))), Control(field.controlId));
 
     // The focus starts on the first tab stop, and Tab walks the visible tab
     // stops in template order, past the radio buttons and around again.
@@ -340,7 +343,7 @@ void ConfigDlgTest::enterStartsProgramPic_data() {
 void ConfigDlgTest::enterStartsProgramPic() {
     QFETCH(QString, chip);
     QFETCH(QString, message);
-    CSimulatedPorts ports(m_files, chip.toStdString());
+    trovik::PortEnvironment ports(m_files, chip.toStdString());
     m_dlg->SetProgrammingPorts(ports);
     TypeInto(IDC_CALLSIGN1, QStringLiteral("n0call"));
 
@@ -362,10 +365,10 @@ void ConfigDlgTest::enterStartsProgramPic() {
     // The chip holds the image the export would write.
     trovik::TrackerSettings settings;
     settings.profiles[0].callsign = "N0CALL";
-    const trovik::ImageResult image = trovik::BuildImageFromTemplate(m_files, settings);
+    const trovik::HexImageRead image = trovik::BuildImageFromTemplate(m_files, settings);
     QVERIFY(image.image);
     const trovik::WordTable words = trovik::BuildWordTable(*image.image);
-    const trovik::SimulatedChip* programmed = ports.Chip();
+    const std::shared_ptr<trovik::SimulatedChip> programmed = ports.Chip("COM1");
     QVERIFY(programmed != nullptr);
     for (std::size_t i = 0; i < words.size(); ++i) QCOMPARE(programmed->ProgramWord(i), words[i]);
     QCOMPARE(programmed->ConfigurationWord(), trovik::kConfigurationWord);
@@ -461,7 +464,7 @@ void ConfigDlgTest::closingEndsProgram() {
         QCOMPARE(window->windowTitle(), QStringLiteral("Trovik  APRS Configuration"));
         QVERIFY(QTest::qWaitForWindowActive(window));
         // Something typed first, to be thrown away.
-        auto* callsign = window->findChild<QLineEdit*>(QStringLiteral("control1001"));
+        auto* callsign = window->findChild<QLineEdit*>(QStringLiteral("configuration1.callsign"));
         QTest::keyClicks(callsign, QStringLiteral("Q"));
         if (how == QLatin1String("escape")) QTest::keyClick(callsign, Qt::Key_Escape);
         if (how == QLatin1String("quit"))

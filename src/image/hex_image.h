@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "image/file_access.h"
+#include "text/hex_text.h"
+#include "image/word_table.h"
 
 namespace trovik {
 
@@ -18,7 +20,7 @@ inline constexpr std::size_t kTemplateImageSize = 5801;
 inline constexpr std::size_t kRecordLength = 45;
 inline constexpr std::size_t kRecordCount = 128;
 inline constexpr std::size_t kWordsPerRecord = 8;
-inline constexpr std::size_t kProgramWordCount = kRecordCount * kWordsPerRecord;
+static_assert(kRecordCount * kWordsPerRecord == kProgramWordCount);
 inline constexpr std::size_t kRecordsEnd = kRecordCount * kRecordLength;  // 5760
 
 inline constexpr const char* kTemplateFileName = "TROVIK.HEX";
@@ -40,35 +42,40 @@ struct ImageRecord {
     }
 };
 
-struct TemplateImage {
+// The text of an image in the template's geometry: the template itself,
+// an export, a read-back or a backup.
+struct HexImage {
     std::array<char, kTemplateImageSize> text{};
 
     std::string_view View() const { return {text.data(), text.size()}; }
-    bool operator==(const TemplateImage&) const = default;
+    bool operator==(const HexImage&) const = default;
 };
 
-// A hex digit's value; any other character gives (c - '0') mod 256.
-std::uint8_t HexDigitValue(char c);
-bool IsHexDigit(char c);
-// The byte whose two digits, high digit first, start at `offset`.
-std::uint8_t HexByteAt(std::string_view text, std::size_t offset);
-
 // Rewrites the checksums of records 1 to 23 in lower case.
-void RecomputeRecordChecksums(TemplateImage& image);
+void RecomputeRecordChecksums(HexImage& image);
 
 // The first thing wrong with a template's text, with the line it is on,
 // or nullopt when records 0 to 127 all have the geometry and checksums
 // the image needs. Characters 5760 to 5800 are not looked at.
 std::optional<std::string> FindTemplateProblem(std::string_view text);
 
-struct TemplateReadResult {
-    std::optional<TemplateImage> image;
+struct HexImageRead {
+    std::optional<HexImage> image;
     std::string error;  // a sentence for the user that names the file
 };
 
-// Makes an image from the bytes of a template file named `name`.
-TemplateReadResult TemplateImageFromText(std::string_view text, const std::string& name);
+// What a file is to the user, for the messages about it.
+enum class ImageRole {
+    Template,  // "The template TROVIK.HEX is not usable: ..."
+    Image,     // "back.hex is not an image in the template's geometry ..."
+};
+
+// Makes an image from the bytes of a file named `name`, with the
+// template's checks.
+HexImageRead HexImageFromText(std::string_view text, const std::string& name, ImageRole role = ImageRole::Template);
+// Reads and checks a file in the template's geometry.
+HexImageRead ReadHexImage(FileAccess& files, const std::string& path, ImageRole role);
 // Reads and checks the template file.
-TemplateReadResult ReadTemplateImage(FileAccess& files, const std::string& path = kTemplateFileName);
+HexImageRead ReadTemplateImage(FileAccess& files, const std::string& path = kTemplateFileName);
 
 }  // namespace trovik

@@ -3,18 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include "image/configuration_block.h"
+#include "image/settings_block.h"
 #include "sample_template.h"
 
 namespace trovik {
 namespace {
 
 // The low byte of program word n as the image text holds it.
-std::string LowByte(const TemplateImage& image, std::size_t word) {
+std::string LowByte(const HexImage& image, std::size_t word) {
     return std::string(&image.text[ImageRecord::LowByteOffset(word)], 2);
 }
 
-std::string LowBytes(const TemplateImage& image, std::size_t first, std::size_t last) {
+std::string LowBytes(const HexImage& image, std::size_t first, std::size_t last) {
     std::string out;
     for (std::size_t w = first; w <= last; ++w) {
         if (!out.empty()) out += ' ';
@@ -23,15 +23,15 @@ std::string LowBytes(const TemplateImage& image, std::size_t first, std::size_t 
     return out;
 }
 
-TemplateImage Patched(const TrackerSettings& settings) {
-    TemplateImage image = testing::SampleTemplate();
-    PatchConfigurationBlock(image, settings);
+HexImage Patched(const TrackerSettings& settings) {
+    HexImage image = testing::SampleTemplate();
+    PatchSettingsBlock(image, settings);
     return image;
 }
 
 TEST(ConfigurationBlock, DefaultsGiveTheKnownBytes) {
     const TrackerSettings defaults;
-    const TemplateImage image = Patched(defaults);
+    const HexImage image = Patched(defaults);
     EXPECT_EQ(LowBytes(image, 9, 15), "9a b2 86 82 98 98 60");
     EXPECT_EQ(LowBytes(image, 16, 22), "a4 8a 98 82 b2 40 60");
     EXPECT_EQ(LowBytes(image, 23, 29), "ae 92 88 8a 40 40 60");
@@ -50,14 +50,14 @@ TEST(ConfigurationBlock, DefaultsGiveTheKnownBytes) {
 }
 
 TEST(ConfigurationBlock, ChangesNothingOutsideTheLayout) {
-    const TemplateImage original = testing::SampleTemplate();
+    const HexImage original = testing::SampleTemplate();
     TrackerSettings s;
     s.profiles[0].beaconText = std::string(50, 'x');
     s.profiles[1].beaconText = std::string(50, 'y');
     s.profiles[0].messageCode = 7;
     s.profiles[1].useAltIconTable = 1;
-    TemplateImage image = original;
-    PatchConfigurationBlock(image, s);
+    HexImage image = original;
+    PatchSettingsBlock(image, s);
     std::vector<bool> written(kTemplateImageSize, false);
     for (std::size_t w = kBlockFirstWord; w <= kBlockLastWord; ++w) {
         if (w == 133) continue;
@@ -77,7 +77,7 @@ TEST(ConfigurationBlock, ChangesNothingOutsideTheLayout) {
 TEST(ConfigurationBlock, EmptyPaths) {
     TrackerSettings s;
     s.profiles[0].path = "";
-    TemplateImage image = Patched(s);
+    HexImage image = Patched(s);
     EXPECT_EQ(LowByte(image, 15), "61");
     EXPECT_EQ(LowBytes(image, 16, 22), "20 20 20 20 20 20 20");
     EXPECT_EQ(LowBytes(image, 23, 29), "40 40 40 40 40 40 61");
@@ -97,8 +97,8 @@ TEST(ConfigurationBlock, ShortTextsLeaveTheTemplatesBytes) {
     s.profiles[0].beaconText = "Hi";
     s.profiles[1].beaconText = "";
     s.profiles[0].iconCode = "3e";
-    const TemplateImage original = testing::SampleTemplate();
-    TemplateImage image = Patched(s);
+    const HexImage original = testing::SampleTemplate();
+    HexImage image = Patched(s);
     EXPECT_EQ(LowBytes(image, 83, 84), "48 69");
     EXPECT_EQ(LowBytes(image, 85, 183), LowBytes(original, 85, 183));
     EXPECT_EQ(std::string(&image.text[434], 2), "3e");
@@ -116,14 +116,14 @@ TEST(ConfigurationBlock, SameSettingsSameBytesAndTheRecordIsKept) {
     TrackerSettings s;
     s.profiles[0].path = "WIDE1-1,WIDE2-12";
     const TrackerSettings before = s;
-    const TemplateImage a = BuildPatchedImage(testing::SampleTemplate(), s);
-    const TemplateImage b = BuildPatchedImage(testing::SampleTemplate(), s);
+    const HexImage a = BuildPatchedImage(testing::SampleTemplate(), s);
+    const HexImage b = BuildPatchedImage(testing::SampleTemplate(), s);
     EXPECT_EQ(a, b);
     EXPECT_EQ(s, before);
 }
 
 TEST(ConfigurationBlock, DefaultsMatchTheGoldenOutput) {
-    const TemplateImage image = BuildPatchedImage(testing::SampleTemplate(), TrackerSettings());
+    const HexImage image = BuildPatchedImage(testing::SampleTemplate(), TrackerSettings());
     EXPECT_EQ(std::string(image.View()), testing::ReadWholeFile(TROVIK_TEST_DATA "/default_output.hex"));
 }
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "image/template_image.h"
+#include "image/hex_image.h"
 #include "sample_template.h"
 #include "support/run_program.h"
 
@@ -13,7 +13,7 @@ namespace {
 using testing::SampleTemplate;
 using testing::SampleTemplateText;
 
-TEST(TemplateImage, HexDigitValue) {
+TEST(HexImage, HexDigitValue) {
     EXPECT_EQ(HexDigitValue('0'), 0);
     EXPECT_EQ(HexDigitValue('9'), 9);
     EXPECT_EQ(HexDigitValue('f'), 15);
@@ -25,18 +25,18 @@ TEST(TemplateImage, HexDigitValue) {
 
 // Sets record r's byte count, address, type and data so that they sum to
 // `sum`, with the checksum digits as given.
-void SetRecord(TemplateImage& image, std::size_t r, const std::string& fields40, const std::string& checksum) {
+void SetRecord(HexImage& image, std::size_t r, const std::string& fields40, const std::string& checksum) {
     const std::size_t start = ImageRecord::Start(r);
     fields40.copy(&image.text[start + 1], 40);
     checksum.copy(&image.text[start + 41], 2);
 }
 
-std::string Checksum(const TemplateImage& image, std::size_t r) {
+std::string Checksum(const HexImage& image, std::size_t r) {
     return std::string(&image.text[ImageRecord::Start(r) + 41], 2);
 }
 
-TEST(TemplateImage, RecomputesChecksumsOfRecords1To23Only) {
-    TemplateImage image = SampleTemplate();
+TEST(HexImage, RecomputesChecksumsOfRecords1To23Only) {
+    HexImage image = SampleTemplate();
     // Sum 0x00: checksum 00.
     SetRecord(image, 1, "10001000" + std::string(30, '0') + "E0", "FF");
     // Mixed case digits count by value; sum 0xF4 gives 0c, with its zero.
@@ -54,7 +54,7 @@ TEST(TemplateImage, RecomputesChecksumsOfRecords1To23Only) {
     EXPECT_EQ(Checksum(image, 24), "Zz");
 }
 
-TEST(TemplateImage, SampleTemplateIsWhatItsGeneratorMakes) {
+TEST(HexImage, SampleTemplateIsWhatItsGeneratorMakes) {
     EXPECT_FALSE(FindTemplateProblem(SampleTemplateText()));
     EXPECT_EQ(SampleTemplateText().size(), kTemplateImageSize);
     const std::filesystem::path folder = ::testing::TempDir();
@@ -79,7 +79,7 @@ TEST_P(TemplateDamageTest, NamesTheFirstProblemAndItsLine) {
     std::string text = SampleTemplateText();
     const auto& d = GetParam();
     text.replace(d.offset, d.replacement.size(), d.replacement);
-    const auto result = TemplateImageFromText(text, "TROVIK.HEX");
+    const auto result = HexImageFromText(text, "TROVIK.HEX");
     EXPECT_FALSE(result.image);
     EXPECT_EQ(result.error, "The template TROVIK.HEX is not usable: " + d.problem + ".");
 }
@@ -95,19 +95,19 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{45 * 127 + 43, "\n\n", "line 128: the line is not 45 characters long with a CR LF line end"},
         Damage{45 * 2 + 9, "FF", "line 3: the record's checksum is e8 but should be 8d"}));
 
-TEST(TemplateImage, ShortTemplateAndTrailingCharacters) {
+TEST(HexImage, ShortTemplateAndTrailingCharacters) {
     const std::string text = SampleTemplateText();
-    auto result = TemplateImageFromText(text.substr(0, 5800), "T.HEX");
+    auto result = HexImageFromText(text.substr(0, 5800), "T.HEX");
     EXPECT_EQ(result.error, "The template T.HEX is not usable: it holds 5800 bytes, but a template holds 5801.");
     // The 41 characters after the records are copied, never checked; a
     // longer file contributes only its first 5801 characters.
     std::string odd = text.substr(0, kRecordsEnd) + std::string(41, '#') + "more";
-    result = TemplateImageFromText(odd, "T.HEX");
+    result = HexImageFromText(odd, "T.HEX");
     ASSERT_TRUE(result.image);
     EXPECT_EQ(result.image->View(), odd.substr(0, kTemplateImageSize));
 }
 
-TEST(TemplateImage, ReadReportsAFileThatCannotBeRead) {
+TEST(HexImage, ReadReportsAFileThatCannotBeRead) {
     testing::MemoryFiles files;
     const auto result = ReadTemplateImage(files, "TROVIK.HEX");
     EXPECT_FALSE(result.image);

@@ -1,35 +1,19 @@
-#include "image/template_image.h"
+#include "image/hex_image.h"
 
 #include <array>
-#include <cstdio>
-
-#include "image/field_encoders.h"
 
 namespace trovik {
 
-std::uint8_t HexDigitValue(char c) {
-    if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
-    return static_cast<std::uint8_t>(static_cast<unsigned char>(c) - 0x30u);
-}
-
-std::uint8_t HexByteAt(std::string_view text, std::size_t offset) {
-    return static_cast<std::uint8_t>(16 * HexDigitValue(text[offset]) + HexDigitValue(text[offset + 1]));
-}
-
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 namespace {
 
-// Hex digit values by character; 0xFF for anything that is not a hex digit.
+// Hex digit values by character, for the one pass over every record;
+// 0xFF for anything that is not a hex digit.
 constexpr std::array<std::uint8_t, 256> MakeHexTable() {
     std::array<std::uint8_t, 256> table{};
-    for (auto& v : table) v = 0xFF;
-    for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
-    for (int c = 'a'; c <= 'f'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'a' + 10);
-    for (int c = 'A'; c <= 'F'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'A' + 10);
+    for (std::size_t c = 0; c < table.size(); ++c) {
+        const int value = HexDigitOf(static_cast<char>(c));
+        table[c] = value < 0 ? 0xFF : static_cast<std::uint8_t>(value);
+    }
     return table;
 }
 constexpr auto kHexTable = MakeHexTable();
@@ -51,12 +35,6 @@ std::uint8_t RecordSum(std::string_view text, std::size_t start) {
         for (std::size_t k = 0; k < 20; ++k) sum += HexByteAt(text, start + 1 + 2 * k);
     }
     return static_cast<std::uint8_t>(sum);
-}
-
-std::string Hex2(unsigned value) {
-    char buffer[3];
-    std::snprintf(buffer, sizeof buffer, "%02x", value & 0xFFu);
-    return buffer;
 }
 
 // True when the record has the geometry and checksum an image needs: the
@@ -88,18 +66,18 @@ std::optional<std::string> RecordProblem(std::string_view text, std::size_t reco
         return "the record holds " + std::to_string(HexByteAt(line, ImageRecord::kByteCount)) +
                " data bytes, not 16";
     if (HexByteAt(line, ImageRecord::kType) != 0x00)
-        return "the record is of type " + Hex2(HexByteAt(line, ImageRecord::kType)) +
+        return "the record is of type " + HexDigits(HexByteAt(line, ImageRecord::kType), 2) +
                ", not a data record (00)";
     if (line[ImageRecord::kLineEnd] != '\r' || line[ImageRecord::kLineEnd + 1] != '\n')
         return std::string("the line is not 45 characters long with a CR LF line end");
     const auto expected = static_cast<std::uint8_t>(256 - RecordSum(line, 0));
     const auto stored = HexByteAt(line, ImageRecord::kChecksum);
-    return "the record's checksum is " + Hex2(stored) + " but should be " + Hex2(expected);
+    return "the record's checksum is " + HexDigits(stored, 2) + " but should be " + HexDigits(expected, 2);
 }
 
 }  // namespace
 
-void RecomputeRecordChecksums(TemplateImage& image) {
+void RecomputeRecordChecksums(HexImage& image) {
     const std::string_view text = image.View();
     for (std::size_t r = 1; r <= 23; ++r) {
         const std::size_t start = ImageRecord::Start(r);
@@ -120,10 +98,13 @@ std::optional<std::string> FindTemplateProblem(std::string_view text) {
     return std::nullopt;
 }
 
-TemplateReadResult TemplateImageFromText(std::string_view text, const std::string& name) {
-    TemplateReadResult result;
+HexImageRead HexImageFromText(std::string_view text, const std::string& name, ImageRole role) {
+    HexImageRead result;
     if (auto problem = FindTemplateProblem(text)) {
-        result.error = "The template " + name + " is not usable: " + *problem + ".";
+        result.error = role == ImageRole::Template
+                           ? "The template " + name + " is not usable: " + *problem + "."
+                           : name + " is not an image in the template's geometry (128 data records of 16 bytes, "
+                                    "45 characters each): " + *problem + ".";
         return result;
     }
     result.image.emplace();
@@ -131,14 +112,19 @@ TemplateReadResult TemplateImageFromText(std::string_view text, const std::strin
     return result;
 }
 
-TemplateReadResult ReadTemplateImage(FileAccess& files, const std::string& path) {
+HexImageRead ReadHexImage(FileAccess& files, const std::string& path, ImageRole role) {
     auto read = files.ReadFile(path, kTemplateImageSize);
     if (!read.ok) {
-        TemplateReadResult result;
-        result.error = "The template " + path + " cannot be read: " + read.reason + ".";
+        HexImageRead result;
+        result.error = role == ImageRole::Template ? "The template " + path + " cannot be read: " + read.reason + "."
+                                                   : "cannot read " + path + ": " + read.reason + ".";
         return result;
     }
-    return TemplateImageFromText(read.bytes, path);
+    return HexImageFromText(read.bytes, path, role);
+}
+
+HexImageRead ReadTemplateImage(FileAccess& files, const std::string& path) {
+    return ReadHexImage(files, path, ImageRole::Template);
 }
 
 }  // namespace trovik

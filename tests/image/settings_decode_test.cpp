@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "image/configuration_decode.h"
+#include "image/settings_decode.h"
 #include "image/field_encoders.h"
 #include "image/image_words.h"
 #include "sample_template.h"
@@ -12,7 +12,7 @@
 namespace trovik {
 namespace {
 
-TemplateImage Encoded(const TrackerSettings& settings) {
+HexImage Encoded(const TrackerSettings& settings) {
     return BuildPatchedImage(testing::SampleTemplate(), settings);
 }
 
@@ -29,14 +29,14 @@ bool HasLoss(const DecodedSettings& decoded) {
     return false;
 }
 
-void SetLowByte(TemplateImage& image, std::size_t word, const char* pair) {
+void SetLowByte(HexImage& image, std::size_t word, const char* pair) {
     image.text[ImageRecord::LowByteOffset(word)] = pair[0];
     image.text[ImageRecord::LowByteOffset(word) + 1] = pair[1];
 }
 
 TEST(ConfigurationDecode, DefaultsReadBackWithTheirTxDelaysAsTheSmallestAcceptedMs) {
     const TrackerSettings defaults;
-    const DecodedSettings decoded = DecodeConfigurationBlock(Encoded(defaults));
+    const DecodedSettings decoded = DecodeSettingsBlock(Encoded(defaults));
     TrackerSettings expected = defaults;
     expected.autoTxDelayMs = 295;  // 300 ms and 295 ms are both 44 units
     EXPECT_EQ(decoded.settings, expected);
@@ -67,8 +67,8 @@ TEST(ConfigurationDecode, PathsReadBackAsTheirAddressesSpellThem) {
         TrackerSettings s;
         s.profiles[0].path = c.path1;
         s.profiles[1].path = c.path2;
-        const TemplateImage image = Encoded(s);
-        const DecodedSettings decoded = DecodeConfigurationBlock(image);
+        const HexImage image = Encoded(s);
+        const DecodedSettings decoded = DecodeSettingsBlock(image);
         EXPECT_EQ(decoded.settings.profiles[0].path, c.read1) << c.path1;
         EXPECT_EQ(decoded.settings.profiles[1].path, c.read2) << c.path2;
         EXPECT_FALSE(HasLoss(decoded)) << c.path1 << " " << c.path2;
@@ -77,7 +77,7 @@ TEST(ConfigurationDecode, PathsReadBackAsTheirAddressesSpellThem) {
 }
 
 TEST(ConfigurationDecode, ThreeElementPathsRemarkThatLaterElementsAreNotStored) {
-    const DecodedSettings decoded = DecodeConfigurationBlock(Encoded(TrackerSettings()));
+    const DecodedSettings decoded = DecodeSettingsBlock(Encoded(TrackerSettings()));
     ASSERT_EQ(NotesOf(decoded, FieldId::Path, 0, true).size(), 1u);
     EXPECT_NE(NotesOf(decoded, FieldId::Path, 0, true)[0].find("after the third"), std::string::npos);
 }
@@ -85,14 +85,14 @@ TEST(ConfigurationDecode, ThreeElementPathsRemarkThatLaterElementsAreNotStored) 
 TEST(ConfigurationDecode, WhatCannotBeRecoveredIsNoted) {
     TrackerSettings s;
     s.profiles[0].callsign = "N\xC4";  // Ä is stored as ff, like any code of 0x80 or above
-    TemplateImage image = Encoded(s);
+    HexImage image = Encoded(s);
     SetLowByte(image, 68, "00");     // Configuration 1's automatic interval: 0 units
     SetLowByte(image, 80, "00");     // Configuration 2's symbol table: neither 2F nor 5C
     image.text[463] = '9';           // Configuration 1's message bits
     SetLowByte(image, 43, "41");     // Configuration 2's SSID octet
     SetLowByte(image, 17, "41");     // an odd octet inside Configuration 1's first address
 
-    const DecodedSettings decoded = DecodeConfigurationBlock(image);
+    const DecodedSettings decoded = DecodeSettingsBlock(image);
     EXPECT_EQ(decoded.settings.profiles[0].callsign, "N\xBF");
     ASSERT_EQ(NotesOf(decoded, FieldId::Callsign, 0).size(), 1u);
     EXPECT_NE(NotesOf(decoded, FieldId::Callsign, 0)[0].find("ff"), std::string::npos);
@@ -111,9 +111,9 @@ TEST(ConfigurationDecode, BeaconTextEndsAtTheFirstNulOrAfterFiftyCharacters) {
     TrackerSettings s;
     s.profiles[0].beaconText = std::string(50, 'x');
     s.profiles[1].beaconText = "Hi";
-    TemplateImage image = Encoded(s);
+    HexImage image = Encoded(s);
     SetLowByte(image, 135, "00");
-    const DecodedSettings decoded = DecodeConfigurationBlock(image);
+    const DecodedSettings decoded = DecodeSettingsBlock(image);
     EXPECT_EQ(decoded.settings.profiles[0].beaconText, std::string(50, 'x'));
     EXPECT_EQ(decoded.settings.profiles[1].beaconText, "H");
 }
@@ -140,21 +140,21 @@ TEST(ConfigurationDecode, WordsFindTheSettingTheyBelongTo) {
 }
 
 TEST(ImageWords, TheSampleTemplateIsWrittenBackCharacterForCharacter) {
-    const TemplateImage sample = testing::SampleTemplate();
+    const HexImage sample = testing::SampleTemplate();
     EXPECT_EQ(ImageConfigurationWord(sample), 0x3FF2);
-    EXPECT_EQ(ImageFromWords(ImageProgramWords(sample), 0x3FF2), sample);
+    EXPECT_EQ(ImageFromWords(BuildWordTable(sample), 0x3FF2), sample);
 }
 
 TEST(ImageWords, AnyWordsMakeAValidImageThatGivesThemBack) {
     std::mt19937 random(7);
-    ProgramWords words{};
+    WordTable words{};
     for (auto& w : words) w = static_cast<std::uint16_t>(random() & 0x3FFF);
-    const TemplateImage image = ImageFromWords(words, 0x0123);
+    const HexImage image = ImageFromWords(words, 0x0123);
     EXPECT_EQ(FindTemplateProblem(image.View()), std::nullopt);
-    EXPECT_EQ(ImageProgramWords(image), words);
+    EXPECT_EQ(BuildWordTable(image), words);
     EXPECT_EQ(ImageConfigurationWord(image), 0x0123);
     EXPECT_EQ(image.View().substr(kRecordsEnd, 30), ":02400E0023018C\r\n:00000001FF\r\n");
-    EXPECT_EQ(ImageConfigurationWord(TemplateImage{}), std::nullopt);
+    EXPECT_EQ(ImageConfigurationWord(HexImage{}), std::nullopt);
 }
 
 }  // namespace

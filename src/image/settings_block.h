@@ -3,7 +3,8 @@
 #include <array>
 #include <cstddef>
 
-#include "image/template_image.h"
+#include "image/field_encoders.h"
+#include "image/hex_image.h"
 #include "settings/settings_fields.h"
 #include "settings/tracker_settings.h"
 
@@ -31,21 +32,22 @@ struct BlockEntry {
     BlockEncoding encoding;
 };
 
+// The settings block: program words 9 to 183, one setting byte in the low
+// byte of each word.
 inline constexpr std::size_t kBlockFirstWord = 9;
 inline constexpr std::size_t kBlockLastWord = 183;
-inline constexpr std::size_t kBeaconTextWords = 50;
 
 // Where each setting lives in program words 9 to 183, in the order the
 // block is written. The path entries come after their configuration's
 // callsign and SSID because both configurations share the working
 // addresses: Configuration 2's path starts from what Configuration 1's left.
-inline constexpr std::array<BlockEntry, 26> kConfigurationBlockLayout = {{
-    {FieldId::Callsign, 0, 9, 6, BlockEncoding::Callsign},
+inline constexpr std::array<BlockEntry, 26> kSettingsBlockLayout = {{
+    {FieldId::Callsign, 0, 9, kCallsignLength, BlockEncoding::Callsign},
     {FieldId::Ssid, 0, 15, 1, BlockEncoding::Ssid},
-    {FieldId::Path, 0, 16, 21, BlockEncoding::PathAddresses},
-    {FieldId::Callsign, 1, 37, 6, BlockEncoding::Callsign},
+    {FieldId::Path, 0, 16, kPathOctets, BlockEncoding::PathAddresses},
+    {FieldId::Callsign, 1, 37, kCallsignLength, BlockEncoding::Callsign},
     {FieldId::Ssid, 1, 43, 1, BlockEncoding::Ssid},
-    {FieldId::Path, 1, 44, 21, BlockEncoding::PathAddresses},
+    {FieldId::Path, 1, 44, kPathOctets, BlockEncoding::PathAddresses},
     {FieldId::AutoTxDelayMs, -1, 65, 1, BlockEncoding::TxDelay},
     {FieldId::ManualTxDelayMs, -1, 66, 1, BlockEncoding::TxDelay},
     {FieldId::ManualIntervalSecs, 0, 67, 1, BlockEncoding::Interval},
@@ -64,17 +66,39 @@ inline constexpr std::array<BlockEntry, 26> kConfigurationBlockLayout = {{
     {FieldId::UseAltIconTable, 1, 80, 1, BlockEncoding::SymbolTable},
     {FieldId::MessageCode, 0, 81, 1, BlockEncoding::MessageDigit},
     {FieldId::MessageCode, 1, 82, 1, BlockEncoding::MessageDigit},
-    {FieldId::BeaconText, 0, 83, kBeaconTextWords, BlockEncoding::BeaconText},
+    {FieldId::BeaconText, 0, 83, kBeaconTextLength, BlockEncoding::BeaconText},
     // Program word 133 lies between the two texts and is never written.
-    {FieldId::BeaconText, 1, 134, kBeaconTextWords, BlockEncoding::BeaconText},
+    {FieldId::BeaconText, 1, 134, kBeaconTextLength, BlockEncoding::BeaconText},
 }};
 
-// Writes both configurations and the shared settings into the block. The
-// settings must have passed their reading (ReadSettings); they are not
+// Writes both profiles and the shared settings into the block. The
+// settings must have passed their reading (FillSettings); they are not
 // changed.
-void PatchConfigurationBlock(TemplateImage& image, const TrackerSettings& settings);
+void PatchSettingsBlock(HexImage& image, const TrackerSettings& settings);
 
 // The whole build of an image from a checked template: block and checksums.
-TemplateImage BuildPatchedImage(const TemplateImage& templateImage, const TrackerSettings& settings);
+HexImage BuildPatchedImage(const HexImage& templateImage, const TrackerSettings& settings);
+
+// The value of program word n's low byte.
+std::uint8_t LowByteValue(const HexImage& image, std::size_t word);
+
+// The layout entry a program word belongs to; null outside the block and
+// for word 133, which no setting uses.
+const BlockEntry* FindBlockEntry(std::size_t word);
+
+// What a program word holds, for saying why two words differ.
+struct WordMeaning {
+    enum class Kind {
+        Firmware,      // outside the settings block
+        Unused,        // word 133, between the beacon texts
+        NotASetting,   // a block word whose setting bits are the same: its high byte, say
+        Setting,       // a setting's bits differ
+    };
+    Kind kind = Kind::Firmware;
+    const BlockEntry* entry = nullptr;  // for NotASetting and Setting
+    bool otherBitsDiffer = false;       // bits that are no setting's differ too
+};
+// What differs between two values `a` and `b` of program word n.
+WordMeaning DescribeWordDifference(std::size_t word, std::uint16_t a, std::uint16_t b);
 
 }  // namespace trovik

@@ -1,28 +1,28 @@
-#include "image/configuration_block.h"
+#include "image/settings_block.h"
 
 #include "image/field_encoders.h"
 
 namespace trovik {
 namespace {
 
-void WriteLowByte(TemplateImage& image, std::size_t word, std::array<char, 2> pair) {
+void WriteLowByte(HexImage& image, std::size_t word, std::array<char, 2> pair) {
     const std::size_t at = ImageRecord::LowByteOffset(word);
     image.text[at] = pair[0];
     image.text[at + 1] = pair[1];
 }
 
-void WriteOctet(TemplateImage& image, std::size_t word, std::uint8_t octet) {
+void WriteOctet(HexImage& image, std::size_t word, std::uint8_t octet) {
     WriteLowByte(image, word, HexPair(octet));
 }
 
-int IntValue(const TrackerSettings& s, const BlockEntry& e) {
+int NumberValue(const TrackerSettings& s, const BlockEntry& e) {
     const SettingsField& field = FindField(e.field, e.profile);
-    return FieldIndex(s, field);
+    return FieldNumber(s, field);
 }
 
 }  // namespace
 
-void PatchConfigurationBlock(TemplateImage& image, const TrackerSettings& settings) {
+void PatchSettingsBlock(HexImage& image, const TrackerSettings& settings) {
     // The encoders pad the callsigns and consume the paths; they work on a
     // copy so the caller's record keeps what the user typed.
     TrackerSettings work = settings;
@@ -30,7 +30,7 @@ void PatchConfigurationBlock(TemplateImage& image, const TrackerSettings& settin
     PreparePaths(work);
     WorkingAddresses addresses = BlankWorkingAddresses();
 
-    for (const BlockEntry& e : kConfigurationBlockLayout) {
+    for (const BlockEntry& e : kSettingsBlockLayout) {
         switch (e.encoding) {
             case BlockEncoding::Callsign: {
                 std::string& callsign = work.profiles[e.profile].callsign;
@@ -51,27 +51,28 @@ void PatchConfigurationBlock(TemplateImage& image, const TrackerSettings& settin
                 break;
             }
             case BlockEncoding::TxDelay:
-                WriteOctet(image, e.firstWord, TxDelayUnits(IntValue(work, e)));
+                WriteOctet(image, e.firstWord, TxDelayUnits(NumberValue(work, e)));
                 break;
             case BlockEncoding::Interval:
-                WriteOctet(image, e.firstWord, IntervalUnits(IntValue(work, e)));
+                WriteOctet(image, e.firstWord, IntervalUnits(NumberValue(work, e)));
                 break;
             case BlockEncoding::Octet:
-                WriteOctet(image, e.firstWord, static_cast<std::uint8_t>(IntValue(work, e)));
+                WriteOctet(image, e.firstWord, static_cast<std::uint8_t>(NumberValue(work, e)));
                 break;
             case BlockEncoding::IconCode: {
                 const std::string& icon = work.profiles[e.profile].iconCode;
-                // The reading lets only two hex digits through; a shorter
-                // code from elsewhere keeps the template's characters.
+                // The reading lets only two hex digits through, written as
+                // typed; a shorter code from elsewhere keeps the template's
+                // characters.
                 const std::size_t at = ImageRecord::LowByteOffset(e.firstWord);
                 for (std::size_t i = 0; i < 2 && i < icon.size(); ++i) image.text[at + i] = icon[i];
                 break;
             }
             case BlockEncoding::SymbolTable:
-                WriteLowByte(image, e.firstWord, SymbolTableCode(IntValue(work, e)));
+                WriteLowByte(image, e.firstWord, SymbolTableCode(NumberValue(work, e)));
                 break;
             case BlockEncoding::MessageDigit:
-                image.text[ImageRecord::LowByteOffset(e.firstWord)] = MessageDigit(IntValue(work, e));
+                image.text[ImageRecord::LowByteOffset(e.firstWord)] = MessageDigit(NumberValue(work, e));
                 break;
             case BlockEncoding::BeaconText: {
                 const std::string& text = work.profiles[e.profile].beaconText;
@@ -83,11 +84,33 @@ void PatchConfigurationBlock(TemplateImage& image, const TrackerSettings& settin
     }
 }
 
-TemplateImage BuildPatchedImage(const TemplateImage& templateImage, const TrackerSettings& settings) {
-    TemplateImage image = templateImage;
-    PatchConfigurationBlock(image, settings);
+HexImage BuildPatchedImage(const HexImage& templateImage, const TrackerSettings& settings) {
+    HexImage image = templateImage;
+    PatchSettingsBlock(image, settings);
     RecomputeRecordChecksums(image);
     return image;
+}
+
+std::uint8_t LowByteValue(const HexImage& image, std::size_t word) {
+    return HexByteAt(image.View(), ImageRecord::LowByteOffset(word));
+}
+
+const BlockEntry* FindBlockEntry(std::size_t word) {
+    for (const BlockEntry& e : kSettingsBlockLayout)
+        if (word >= e.firstWord && word < e.firstWord + e.wordCount) return &e;
+    return nullptr;
+}
+
+WordMeaning DescribeWordDifference(std::size_t word, std::uint16_t a, std::uint16_t b) {
+    const unsigned differing = static_cast<unsigned>(a ^ b);
+    if (word < kBlockFirstWord || word > kBlockLastWord) return {WordMeaning::Kind::Firmware, nullptr, differing != 0};
+    const BlockEntry* entry = FindBlockEntry(word);
+    if (entry == nullptr) return {WordMeaning::Kind::Unused, nullptr, differing != 0};
+    // A setting is the low byte; the message bits only its first digit.
+    const unsigned settingBits = entry->encoding == BlockEncoding::MessageDigit ? 0x00F0u : 0x00FFu;
+    const bool otherBitsDiffer = (differing & ~settingBits) != 0;
+    if ((differing & settingBits) == 0) return {WordMeaning::Kind::NotASetting, entry, otherBitsDiffer};
+    return {WordMeaning::Kind::Setting, entry, otherBitsDiffer};
 }
 
 }  // namespace trovik

@@ -1,0 +1,23 @@
+#include "cli/whole_chip_read.h"
+
+#include "cli/interrupt_guard.h"
+#include "cli/progress_line.h"
+
+namespace trovik::cli {
+
+WholeChipRead ReadWholeChip(CliContext& context, const std::string& portName, const std::string& tracePath,
+                            const std::string& commandName, PortOverride override,
+                            const std::function<bool()>& stopRequested) {
+    PortSession session(context, portName, tracePath, commandName, override);
+    TerminalProgress progress(context, StopCheck(stopRequested), false);
+    WholeChipRead result;
+    {
+        InterruptGuard guard;
+        result.outcome = ReadChip(portName, session.Ports(), session.Timing(), progress);
+    }
+    progress.End();
+    result.traced = session.Finish();
+    return result;
+}
+
+}  // namespace trovik::cli
