@@ -1,11 +1,24 @@
 #!/bin/sh
 # Installs what building and testing Trovik needs on Debian 12, skipping
 # what is already there. Needs root (or sudo).
+#
+#   sh scripts/install-deps.sh           the Linux build
+#   sh scripts/install-deps.sh windows   and the Windows build: the mingw-w64
+#                                        cross compiler, Wine to run its
+#                                        tests, GoogleTest's source, zip
 set -eu
 
 PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
 qt6-base-dev libtomlplusplus-dev libcli11-dev libserialport-dev
 srecord binutils xvfb xauth fonts-dejavu-core"
+
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 zip gcc util-linux"
+
+case "${1:-}" in
+  windows) PACKAGES="$PACKAGES $WINDOWS_PACKAGES" ;;
+  "") ;;
+  *) echo "usage: sh scripts/install-deps.sh [windows]" >&2; exit 2 ;;
+esac
 
 missing=""
 for p in $PACKAGES; do

@@ -182,11 +182,15 @@ private:
         if (reading.sameByte)
             Remark(e, "The symbol table code is stored as " + stored + ", in small letters; exported back it is written " +
                         std::string(canonical.begin(), canonical.end()) + ", the same byte.");
-        else
-            Note(e, "The symbol table code " + stored + " is neither " +
-                        std::string(SymbolTableCode(0).begin(), SymbolTableCode(0).end()) + " (primary table) nor " +
-                        std::string(SymbolTableCode(1).begin(), SymbolTableCode(1).end()) +
+        else {
+            // One array each: begin() and end() of two calls' arrays span
+            // whatever lies between them.
+            const auto primary = SymbolTableCode(0);
+            const auto alternate = SymbolTableCode(1);
+            Note(e, "The symbol table code " + stored + " is neither " + std::string(primary.begin(), primary.end()) +
+                        " (primary table) nor " + std::string(alternate.begin(), alternate.end()) +
                         " (alternate table); it is read as the primary table.");
+        }
     }
 
     void DecodeMessageDigit(const BlockEntry& e) {
