@@ -8,7 +8,11 @@ namespace trovik::cli {
 namespace {
 
 const char* const kPortHelp =
+#ifdef _WIN32
+    "Serial port: a COM port such as COM3 or COM12 (trovik-cli ports lists them), "
+#else
     "Serial port: COM1 to COM8 (/dev/ttyS0 to /dev/ttyS7), a device such as /dev/ttyUSB0, "
+#endif
     "or a simulated chip: sim, or sim: with options separated by commas: absent, "
     "fail-at=N, image=FILE, realtime";
 

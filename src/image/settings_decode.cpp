@@ -193,6 +193,8 @@ private:
             Remark(e, "The symbol table code is stored as " + stored + ", in small letters; exported back it is written " +
                         std::string(canonical.begin(), canonical.end()) + ", the same byte.");
         else {
+            // One array each: begin() and end() of two calls' arrays span
+            // whatever lies between them.
             const auto primary = SymbolTableCode(0);
             const auto alternate = SymbolTableCode(1);
             Note(e, "The symbol table code " + stored + " is neither " + std::string(primary.begin(), primary.end()) +

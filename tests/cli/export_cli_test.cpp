@@ -1,6 +1,5 @@
+#include <filesystem>
 #include <string>
-
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@ namespace trovik {
 namespace {
 
 using testing::CliFolder;
+using testing::PathFromUtf8;
 
 const std::string kGolden = TROVIK_TEST_DATA "/default_output.hex";
 
@@ -27,9 +27,8 @@ TEST(ExportCli, DefaultsGiveTheGoldenImageThatObjcopyAndSrecCatAccept) {
     EXPECT_EQ(r.out, "Hex file saved as OUTPUT.HEX.\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(f.Read("OUTPUT.HEX"), Golden());
-    EXPECT_EQ(f.Shell("objcopy -I ihex -O binary OUTPUT.HEX out.bin"), 0);
-    EXPECT_EQ(f.Shell("srec_cat OUTPUT.HEX -intel -o /dev/null -binary"), 0);
-    EXPECT_EQ(f.Shell("srec_cat TROVIK.HEX -intel -o /dev/null -binary"), 0);
+    f.ExpectHexToolsAccept("OUTPUT.HEX");
+    f.ExpectHexToolsAccept("TROVIK.HEX");
 }
 
 TEST(ExportCli, SettingsFileAndOverrides) {
@@ -56,7 +55,7 @@ TEST(ExportCli, SettingsFileAndOverrides) {
     EXPECT_EQ(low(78), "5C");
     EXPECT_EQ(low(79), "4a");
     EXPECT_EQ(low(83) + low(86) + low(87) + low(88), "63e9203f");  // "café ?"
-    EXPECT_EQ(f.Shell("objcopy -I ihex -O binary my.hex out.bin"), 0);
+    f.ExpectHexToolsAccept("my.hex");
 
     // Unchanged settings, unchanged bytes.
     r = f.Run({"export", "--settings", "s.toml", "--set", "configuration2.iconCode=4a", "--template",
@@ -198,13 +197,51 @@ TEST(ExportCli, TemplateAndOutputProblems) {
 
     f.CopySampleTemplate();
     f.Write("OUTPUT.HEX", "read-only output");
-    ::chmod(f.Path("OUTPUT.HEX").c_str(), 0444);
+    f.MakeReadOnly("OUTPUT.HEX");
     r = f.Run({"export"});
     EXPECT_EQ(r.exitCode, 3);
-    EXPECT_EQ(r.err, "trovik-cli: The hex file OUTPUT.HEX could not be saved: the file is read-only (make it writable, "
-                     "e.g. chmod u+w OUTPUT.HEX). Any earlier OUTPUT.HEX is unchanged.\n");
+#ifdef _WIN32
+    const std::string whatToDo = "clear Read-only in its Properties, or: attrib -r \"OUTPUT.HEX\"";
+#else
+    const std::string whatToDo = "make it writable, e.g. chmod u+w OUTPUT.HEX";
+#endif
+    EXPECT_EQ(r.err, "trovik-cli: The hex file OUTPUT.HEX could not be saved: the file is read-only (" + whatToDo +
+                         "). Any earlier OUTPUT.HEX is unchanged.\n");
     EXPECT_EQ(f.Read("OUTPUT.HEX"), "read-only output");
     EXPECT_EQ(r.out, "");
+}
+
+// Folder and file names in any script, given relative to the folder the
+// program runs in and as whole paths; and texts in them reach the image.
+TEST(ExportCli, NamesWithLettersBeyondAscii) {
+    const std::string folderName = "Tr\xC3\xB6vik \xE6\x97\xA5\xE6\x9C\xAC \xCE\xB1\xCE\xB2";  // Trövik 日本 αβ
+    CliFolder f(PathFromUtf8(folderName));
+    ASSERT_NE(CliFolder::Utf8(f.Folder()).find(folderName), std::string::npos);
+    const std::string templateName = "mod\xC3\xA8le.hex";          // modèle.hex
+    const std::string settingsName = "r\xC3\xA9glages \xD0\xB6.toml";  // réglages ж.toml
+    const std::string outputName = "sortie-\xC3\xBC.hex";           // sortie-ü.hex
+    f.CopySampleTemplate(PathFromUtf8(templateName));
+    f.Write(PathFromUtf8(settingsName), "[configuration1]\nbeaconText = \"Gr\xC3\xBC\xC3\x9F\xC3\xA9\"\n");
+
+    auto r = f.Run({"export", "--settings", settingsName, "--template", templateName, "--output", outputName});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Hex file saved as " + outputName + ".\n");
+    const std::string image = f.Read(PathFromUtf8(outputName));
+    ASSERT_EQ(image.size(), 5801u);
+    auto low = [&](std::size_t word) { return image.substr(45 * (word / 8) + 9 + 4 * (word % 8), 2); };
+    EXPECT_EQ(low(83) + low(84) + low(85) + low(86) + low(87), "4772fcdfe9");  // "Grüßé" in Latin-1
+
+    const std::string outputPath = f.Path(outputName);
+    r = f.Run({"export", "--settings", f.Path(settingsName), "--template", f.Path(templateName), "--output",
+               outputPath});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Hex file saved as " + outputPath + ".\n");
+    EXPECT_EQ(f.Read(PathFromUtf8(outputName)), image);
+
+    r = f.Run({"export", "--template", "n\xC3\xB6ne.hex"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.err, "trovik-cli: The template n\xC3\xB6ne.hex cannot be read: No such file or directory. "
+                     "Nothing was written.\n");
 }
 
 TEST(ExportCli, DefaultsPrintsAFileThatExportTakesBack) {
