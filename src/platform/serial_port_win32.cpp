@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "platform/serial_ports.h"
+#include "platform/ftdi_port.h"
+#include "programmer/ftdi_bitbang_port.h"
 
 namespace trovik {
 
@@ -59,6 +61,7 @@ std::string DevicePathForPortName(const std::string& name) {
 }
 
 PortOpenResult SystemPortFactory::Open(const std::string& name) {
+    if (IsFtdiPortName(name)) return OpenFtdiPort(name);  // an FT232R in bit-bang mode, not a serial device
     const std::string device = DevicePathForPortName(name);
     HANDLE handle = ::CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {

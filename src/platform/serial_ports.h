@@ -12,7 +12,8 @@ namespace trovik {
 // never becomes the controlling terminal; it is set to 9600 baud, 8 data
 // bits and no parity, and its stop bits, DTR/RTS modes and the rest stay
 // as they were. Hardware flow control and XON/XOFF on input are switched
-// off: both would drive the lines the chip needs.
+// off: both would drive the lines the chip needs. "ftdi:" names open an
+// FT232R in bit-bang mode instead (platform/ftdi_port.h).
 class SystemPortFactory : public PortFactory {
 public:
     PortOpenResult Open(const std::string& name) override;

@@ -96,8 +96,10 @@ PortTiming PortEnvironment::TimingFor(const std::string& name) const {
         const MeasuredTimings measured = ReadMeasured();
         if (const auto found = measured.find(adapter.id); found != measured.end()) {
             timing.settle = found->second.settle;
-            timing.costs.lineChange = found->second.lineChange;
-            timing.costs.ctsRead = found->second.ctsRead;
+            if (!timing.takesSequences) {  // a transfer's cost is no line change's
+                timing.costs.lineChange = found->second.lineChange;
+                timing.costs.ctsRead = found->second.ctsRead;
+            }
             timing.source = "trovik-cli probe measured it on this adapter";
         }
     }
