@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-qt6-base-dev libtomlplusplus-dev libcli11-dev libserialport-dev
+qt6-base-dev libtomlplusplus-dev libcli11-dev libserialport-dev libftdi1-dev
 srecord binutils xvfb xauth fonts-dejavu-core"
 
 missing=""
