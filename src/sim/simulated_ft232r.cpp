@@ -89,8 +89,7 @@ int SimulatedFt232r::PurgeBuffers() {
 int SimulatedFt232r::Exchange(const std::uint8_t* out, std::uint8_t* in, int size) {
     if (!open_) return Fail("USB device unavailable");
     if (mode_ != kSyncBitBang) return Fail("the device is not in synchronous bit-bang mode");
-    if (failAfter_ == 0) return Fail("usb bulk write failed");
-    if (failAfter_ != SIZE_MAX) --failAfter_;
+    if (failAfter_ != SIZE_MAX && failAfter_-- == 0) return Fail("usb bulk write failed");
     ++counts_.transfers;
     counts_.bytes += static_cast<std::size_t>(size);
     const SimulatedChip::Time start = Now();

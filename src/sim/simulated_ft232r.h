@@ -51,8 +51,8 @@ public:
     unsigned char Outputs() const { return outputs_; }
     // All eight pins as they are now.
     std::uint8_t Pins() const;
-    // Makes the next transfers fail after `after` more have worked.
-    void FailTransfersAfter(std::size_t after) { failAfter_ = after; }
+    // Makes one transfer fail, after `after` more have worked.
+    void FailOneTransferAfter(std::size_t after) { failAfter_ = after; }
 
 private:
     int Fail(std::string error) {
