@@ -1,6 +1,14 @@
 #include "programmer/programming_link.h"
 
+#include <thread>
+
 namespace trovik {
+
+namespace {
+
+constexpr std::chrono::microseconds kSettleSpin{200};
+
+}  // namespace
 
 void BusyWait(std::chrono::nanoseconds duration) {
     const auto end = std::chrono::steady_clock::now() + duration;
@@ -10,7 +18,14 @@ void BusyWait(std::chrono::nanoseconds duration) {
 
 void Sleeper::ShortDelay() { BusyWait(kShortDelay); }
 
-void Sleeper::Settle(std::chrono::microseconds duration) { BusyWait(duration); }
+void Sleeper::Settle(std::chrono::microseconds duration) {
+    // Milliseconds of spinning at every bit read would keep a processor
+    // busy for minutes on a slow adapter: the bulk of a long settle time
+    // sleeps (a late wake-up only lengthens it), the end spins.
+    const auto end = std::chrono::steady_clock::now() + duration;
+    if (duration > kSettleSpin) std::this_thread::sleep_for(duration - kSettleSpin);
+    BusyWait(end - std::chrono::steady_clock::now());
+}
 
 std::chrono::nanoseconds Sleeper::Now() const { return std::chrono::steady_clock::now().time_since_epoch(); }
 

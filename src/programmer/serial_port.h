@@ -90,7 +90,8 @@ public:
     // processor (see programming_link.h). Overridden by virtual clocks.
     virtual void ShortDelay();
     // At least `duration`, for a slow adapter's status to catch up with
-    // the chip; a busy wait unless overridden.
+    // the chip; unless overridden, a sleep for all but its last fraction of
+    // a millisecond, which is a busy wait.
     virtual void Settle(std::chrono::microseconds duration);
     // The time by this sleeper's clock (the steady clock, or a virtual
     // one), for measuring what port operations take.
