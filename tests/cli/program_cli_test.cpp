@@ -122,7 +122,11 @@ TEST(ProgramCli, EachFaultEndsWithItsMessageAndExitCodeAndTheLinesSafe) {
         {{"--port", "sim:absent"}, 4, "", "No chip answered on sim:absent: every bit read 0"},
         {{"--port", missingPort}, 3, "", "The port " + missingPort + " does not exist"},
         {{"--port", "sim:warp"}, 3, "", "unknown option 'warp'"},
+#ifdef _WIN32
+        {{"--port", "ftdi:NOSUCH1"}, 3, "", "ftdi:NOSUCH1 needs the FTDI fast mode, which this build"},
+#else
         {{"--port", "ftdi:NOSUCH1"}, 3, "", "(ftdi:NOSUCH1)"},
+#endif
         {{"--port", "sim", "--template", "missing.hex"}, 3, "", "missing.hex"},
         {{"--set", "comPortIndex=8"}, 2, "", "comPortIndex: Please enter an integer between 0 and 7."},
         {{"--port"}, 2, "", "--port"},
