@@ -21,6 +21,7 @@
 #include "framework/afxprogress.h"
 #include "framework/afxwin.h"
 #include "framework/app_state.h"
+#include "framework/dialog_style.h"
 #include "framework/dialog_window.h"
 #include "framework/icons.h"
 #include "resources/resource_data.h"
@@ -148,6 +149,7 @@ int AfxMessageBox(const std::string& text, UINT nType, UINT) {
         std::fprintf(stderr, "%s: %s\n", AfxGetAppName().c_str(), text.c_str());
         return IDOK;
     }
+    afx::UseDialogStyle();
     // The program gives no icon of its own to any box; every box gets the
     // exclamation mark.
     QMessageBox box(QMessageBox::Warning, afx::QStringFromUtf8(AfxGetAppName()), afx::QStringFromUtf8(text),
@@ -165,6 +167,7 @@ AfxMessageBoxHook AfxSetMessageBoxHook(AfxMessageBoxHook hook) {
 
 int AfxWinMain(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    afx::UseDialogStyle();
     CWinApp* app = AfxGetApp();
     if (app == nullptr) return 1;
 

@@ -1,6 +1,7 @@
 #include "framework/dialog_window.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -15,12 +16,14 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QToolTip>
 #include <QValidator>
 #include <algorithm>
 #include <cmath>
 
+#include "framework/dialog_style.h"
 #include "framework/native_system_menu.h"
 #include "settings/single_byte_text.h"
 
@@ -68,6 +71,50 @@ public:
         }
         return Acceptable;
     }
+};
+
+// A drop-down list as its template gives it: closed, as high as its font
+// needs; dropped down, no higher than the template's height, the list below
+// showing as many entries as fit there and scrolling through the rest. The
+// list is as wide as its longest entry, if need be wider than the box.
+class DropDownList : public QComboBox {
+public:
+    DropDownList(int droppedHeight, QWidget* parent) : QComboBox(parent), m_droppedHeight(droppedHeight) {}
+
+    void showPopup() override {
+        if (count() > 0) {
+            const int row = std::max(1, view()->sizeHintForRow(0));
+            const int room = m_droppedHeight - height() - PopupFrameHeight();
+            setMaxVisibleItems(std::max(1, room / row));
+        }
+        QComboBox::showPopup();
+        WidenPopupForEntries();
+    }
+
+private:
+    // What the list below takes besides its rows: its frame and that of
+    // the window holding it.
+    int PopupFrameHeight() const {
+        const QWidget* holder = view()->parentWidget();
+        const QMargins outer = holder != nullptr ? holder->contentsMargins() : QMargins();
+        const QMargins inner = view()->contentsMargins();
+        return outer.top() + outer.bottom() + inner.top() + inner.bottom();
+    }
+
+    void WidenPopupForEntries() {
+        QWidget* popup = view()->window();
+        if (popup == window() || !popup->isVisible()) return;
+        const int chrome = popup->width() - view()->viewport()->width();
+        const int needed = view()->sizeHintForColumn(0) + chrome;
+        if (needed <= popup->width()) return;
+        QRect geometry = popup->geometry();
+        const QRect area = screen()->availableGeometry();
+        geometry.setWidth(std::min(needed, area.width()));
+        if (geometry.right() > area.right()) geometry.moveRight(area.right());
+        popup->setGeometry(geometry);
+    }
+
+    int m_droppedHeight;
 };
 
 // A static text without the no-prefix style takes '&' as a mnemonic mark
@@ -131,6 +178,7 @@ DialogWindow* DialogOf(QWidget* widget) {
 
 DialogWindow::DialogWindow(CDialog& owner, const rs::DialogTemplate& dialogTemplate, QWidget* parent)
     : QDialog(parent), m_owner(&owner), m_template(dialogTemplate), m_units{} {
+    UseDialogStyle();
     // A fixed-size popup with caption, system menu and close box; no
     // minimise or maximise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -233,15 +281,10 @@ void DialogWindow::CreateControl(const DialogControl& control) {
             break;
         }
         case ControlKind::DropDownList: {
-            auto* list = new QComboBox(this);
+            auto* list = new DropDownList(rect.height(), this);
             list->setEditable(false);
             list->setProperty("afxSorted", (control.style & rs::kSorted) != 0);
-            // The template gives the height dropped down; closed, the list is
-            // as high as its font needs.
-            const int closed = list->sizeHint().height();
-            const int itemHeight = QFontMetrics(font()).height() + 4;
-            list->setMaxVisibleItems(std::max(1, (rect.height() - closed) / itemHeight));
-            rect.setHeight(closed);
+            rect.setHeight(list->sizeHint().height());
             widget = list;
             break;
         }
