@@ -21,6 +21,7 @@
 #include <QToolTip>
 #include <QValidator>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "framework/dialog_style.h"
@@ -206,6 +207,7 @@ DialogWindow::DialogWindow(CDialog& owner, const rs::DialogTemplate& dialogTempl
     // The first control of the template lies on top; creation order is
     // already the tab order.
     for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it) it->second->raise();
+    NameControlsByLabels();
 
     // A focus the user moves into a box or list drops the wait for a hidden
     // control to be shown; clicks on buttons keep it, so that clicking a
@@ -300,6 +302,52 @@ void DialogWindow::CreateControl(const DialogControl& control) {
     m_controls.emplace_back(id, widget);
 }
 
+// Screen readers announce an edit box or a list by the static text that
+// labels it: the nearest one to its left on the same line, or above it in
+// the same column. The place decides, not the template order: both
+// profiles' controls lie on top of each other and share their labels, and
+// the second profile's come last in the template. The label's text is the
+// control's name, and the label is the buddy of whichever of its controls
+// is shown (some platforms announce a list by its buddy, not its name).
+void DialogWindow::NameControlsByLabels() {
+    // Template geometry, in dialog units; a list as high as it is closed.
+    auto area = [this](std::size_t i) {
+        const DialogControl& control = m_template.controls[i];
+        int height = control.cy;
+        if (control.kind == ControlKind::DropDownList)
+            height = (m_controls[i].second->height() * 8 + m_units.baseY - 1) / m_units.baseY;
+        return QRect(control.x, control.y, control.cx, height);
+    };
+    for (std::size_t i = 0; i < m_controls.size(); ++i) {
+        const ControlKind kind = m_template.controls[i].kind;
+        if (kind != ControlKind::Edit && kind != ControlKind::DropDownList) continue;
+        const QRect box = area(i);
+        QLabel* nearest = nullptr;
+        int nearestGap = INT_MAX;
+        for (std::size_t j = 0; j < m_controls.size(); ++j) {
+            auto* label = qobject_cast<QLabel*>(m_controls[j].second);
+            if (label == nullptr) continue;
+            const QRect text = area(j);
+            const int textRight = text.x() + text.width();
+            const int textBottom = text.y() + text.height();
+            const bool sameLine = text.y() < box.y() + box.height() && box.y() < textBottom;
+            const bool sameColumn = text.x() < box.x() + box.width() && box.x() < textRight;
+            int gap = INT_MAX;
+            if (sameLine && textRight <= box.x()) gap = box.x() - textRight;
+            else if (sameColumn && textBottom <= box.y()) gap = box.y() - textBottom;
+            if (gap < nearestGap) {
+                nearest = label;
+                nearestGap = gap;
+            }
+        }
+        if (nearest == nullptr) continue;
+        QWidget* control = m_controls[i].second;
+        control->setAccessibleName(nearest->text());
+        m_labels.emplace_back(nearest, control);
+        if (!control->isHidden()) nearest->setBuddy(control);
+    }
+}
+
 QWidget* DialogWindow::Control(int id) const {
     for (const auto& [controlId, widget] : m_controls)
         if (controlId == id) return widget;
@@ -362,6 +410,9 @@ void DialogWindow::FocusFailedControl(QWidget* control, bool selectAll) {
 }
 
 void DialogWindow::ControlShown(QWidget* control) {
+    // A shared label speaks for the control that is shown.
+    for (const auto& [label, labelled] : m_labels)
+        if (labelled == control) label->setBuddy(control);
     if (control == nullptr || control != m_pendingFocus) return;
     m_pendingFocus = nullptr;
     control->setFocus(Qt::OtherFocusReason);

@@ -15,6 +15,7 @@
 
 class QAbstractButton;
 class QFont;
+class QLabel;
 
 namespace afx {
 
@@ -71,11 +72,13 @@ protected:
 
 private:
     void CreateControl(const trovik::resources::DialogControl& control);
+    void NameControlsByLabels();
 
     CDialog* m_owner;
     const trovik::resources::DialogTemplate& m_template;
     DialogUnits m_units;
     std::vector<std::pair<int, QWidget*>> m_controls;  // template order
+    std::vector<std::pair<QLabel*, QWidget*>> m_labels;  // a label and a control it names
     std::vector<CWnd*> m_attached;
     QPointer<QWidget> m_pendingFocus;
 };

@@ -40,6 +40,12 @@ namespace rs = trovik::resources;
 
 const rs::DialogTemplate& MainTemplate() { return *rs::FindDialogTemplate(IDD_TROVIK_DIALOG); }
 
+void CollectInterfaces(QAccessibleInterface* iface, std::vector<QAccessibleInterface*>& out) {
+    out.push_back(iface);
+    for (int i = 0; i < iface->childCount(); ++i)
+        if (QAccessibleInterface* child = iface->child(i)) CollectInterfaces(child, out);
+}
+
 }  // namespace
 
 class DialogLookTest : public QObject {
@@ -52,6 +58,7 @@ private slots:
     void groupBoxFramesRunThroughTheirCaptions();
     void droppedListsStayWithinTheirHeight();
     void droppedListIsWideEnoughForItsEntries();
+    void controlsAreAnnouncedByTheirLabels();
 
 private:
     QWidget* Window() const { return m_dlg->GetSafeHwnd(); }
@@ -163,6 +170,67 @@ void DialogLookTest::droppedListIsWideEnoughForItsEntries() {
     QVERIFY(view->window()->width() > ports->width());
     QVERIFY(view->viewport()->width() >= view->sizeHintForColumn(0));
     QVERIFY(ports->screen()->availableGeometry().contains(view->window()->frameGeometry()));
+}
+
+void DialogLookTest::controlsAreAnnouncedByTheirLabels() {
+    // Each box and list is announced by the text that labels it on the
+    // screen; buttons and check boxes by their own text.
+    const std::map<int, QString> labels = {
+        {IDC_CALLSIGN1, QStringLiteral("Callsign")},
+        {IDC_SSID1, QStringLiteral("SSID")},
+        {IDC_PATH1, QStringLiteral("Path:")},
+        {IDC_AUTO_INTERVAL1, QStringLiteral("Delay Between Auto Transmissions")},
+        {IDC_MANUAL_INTERVAL1, QStringLiteral("Delay Between Manual Transmissions")},
+        {IDC_QUIET_TIME1, QStringLiteral("Quiet Time: (Secs)")},
+        {IDC_SLOW_SPEED1, QStringLiteral("Slow Speed Factor:")},
+        {IDC_ICON_CODE1, QStringLiteral("Icon Number:")},
+        {IDC_BEACON_TEXT1, QStringLiteral("Beacon Text (50 Characters Max)")},
+        {IDC_BEACON_EVERY1, QStringLiteral("Beacon Every")},
+        {IDC_MESSAGE_BITS1, QStringLiteral("Message Bits:")},
+        {IDC_AUTO_TXDELAY, QStringLiteral("Auto TXDelay (ms.):")},
+        {IDC_MANUAL_TXDELAY, QStringLiteral("Manual TXDelay (ms.):")},
+        {IDC_COM_PORT, QStringLiteral("Com Port")},
+    };
+    // Configuration 2's controls share Configuration 1's labels.
+    auto labelOf = [&labels](int id) -> QString {
+        if (const trovik::SettingsField* field = trovik::FindFieldByControl(id); field != nullptr && field->profile == 1)
+            id = trovik::FindField(field->id, 0).controlId;
+        auto it = labels.find(id);
+        return it != labels.end() ? it->second : QString();
+    };
+    std::set<int> focusable;
+    for (const rs::DialogControl& control : MainTemplate().controls)
+        if (control.kind != rs::ControlKind::Static && control.kind != rs::ControlKind::GroupBox)
+            focusable.insert(control.id);
+    QCOMPARE(focusable.size(), std::size_t{32});
+
+    for (int shown : {IDC_CONFIGURATION1, IDC_CONFIGURATION2}) {
+        Click(shown);
+        std::vector<QAccessibleInterface*> interfaces;
+        CollectInterfaces(QAccessible::queryAccessibleInterface(Window()), interfaces);
+        std::set<int> announced;
+        for (QAccessibleInterface* iface : interfaces) {
+            auto* widget = qobject_cast<QWidget*>(iface->object());
+            if (widget == nullptr || widget->parentWidget() != Window() || widget->focusPolicy() == Qt::NoFocus) continue;
+            const int id = widget->property("afxControlId").toInt();
+            announced.insert(id);
+            QString expected = labelOf(id);
+            if (auto* button = qobject_cast<QAbstractButton*>(widget)) expected = button->text().remove(QLatin1Char('&'));
+            const QString what = QStringLiteral("control %1").arg(id);
+            QVERIFY2(!expected.isEmpty(), qPrintable(what));
+            // Lists are named by their entry on some platforms; their label
+            // speaks for them there, through its relation.
+            if (iface->role() == QAccessible::ComboBox) QCOMPARE(widget->accessibleName(), expected);
+            else QCOMPARE(iface->text(QAccessible::Name), expected);
+            // The label of the control shown says that it labels it.
+            if (widget->isVisible() && !labelOf(id).isEmpty()) {
+                const auto relations = iface->relations(QAccessible::Label);
+                QVERIFY2(relations.size() == 1, qPrintable(what));
+                QCOMPARE(relations.front().first->text(QAccessible::Name), expected);
+            }
+        }
+        QCOMPARE(announced, focusable);
+    }
 }
 
 QTEST_MAIN(DialogLookTest)
