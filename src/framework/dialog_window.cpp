@@ -177,6 +177,40 @@ DialogWindow* DialogOf(QWidget* widget) {
     return widget != nullptr ? dynamic_cast<DialogWindow*>(widget->window()) : nullptr;
 }
 
+QFont BoxFont(QWidget* owner) {
+    if (const DialogWindow* dialog = DialogOf(owner)) return dialog->font();
+    const CWnd* main = AfxGetMainWnd();
+    if (const DialogWindow* dialog = DialogOf(main != nullptr ? main->m_hWnd : nullptr)) return dialog->font();
+    return QApplication::font();
+}
+
+void CenterOver(QWidget* window, QWidget* owner) {
+    if (owner != nullptr) owner = owner->window();
+    if (owner != nullptr && (owner == window || !owner->isVisible())) owner = nullptr;
+    QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    // The window's frame; one that is not on the screen yet has none, and
+    // will get one like its owner's.
+    auto frameOf = [](const QWidget* w) {
+        const QRect frame = w->frameGeometry();
+        const QRect inner = w->geometry();
+        return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                        frame.bottom() - inner.bottom());
+    };
+    QMargins frame = frameOf(window);
+    if (frame.isNull() && owner != nullptr) frame = frameOf(owner);
+    // Frame and all over the owner, or the screen's work area (without the
+    // task bar), and never beyond that area.
+    const QRect area = screen->availableGeometry();
+    const QRect over = owner != nullptr ? owner->frameGeometry() : area;
+    const QSize size = window->size().grownBy(frame);
+    QPoint topLeft = over.center() - QPoint(size.width() / 2, size.height() / 2);
+    topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+    // Placed by its inside: where a frame goes is only known once it is there.
+    window->setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), window->size()));
+}
+
 DialogWindow::DialogWindow(CDialog& owner, const rs::DialogTemplate& dialogTemplate, QWidget* parent)
     : QDialog(parent), m_owner(&owner), m_template(dialogTemplate), m_units{} {
     UseDialogStyle();

@@ -34,11 +34,45 @@
 #include "resources/resource_data.h"
 #include "ui/config_dlg.h"
 
+#include "modal_watch.h"
+
 namespace {
 
 namespace rs = trovik::resources;
 
 const rs::DialogTemplate& MainTemplate() { return *rs::FindDialogTemplate(IDD_TROVIK_DIALOG); }
+
+QPoint Centre(const QWidget* window) { return window->frameGeometry().center(); }
+
+// The same face at the same size: the text reads alike.
+bool SameFont(const QFont& a, const QFont& b) {
+    return QFontInfo(a).family() == QFontInfo(b).family() && QFontMetrics(a).height() == QFontMetrics(b).height() &&
+           QFontMetrics(a).averageCharWidth() == QFontMetrics(b).averageCharWidth();
+}
+
+// Centred over `owner`, or pushed to an edge of the screen's work area.
+bool CentredOver(const QWidget* window, const QWidget* owner) {
+    const QRect area = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QPoint offset = Centre(window) - Centre(owner);
+    const bool x = std::abs(offset.x()) <= 1 || frame.left() == area.left() || frame.right() == area.right();
+    const bool y = std::abs(offset.y()) <= 1 || frame.top() == area.top() || frame.bottom() == area.bottom();
+    return x && y && area.contains(frame);
+}
+
+// Centred once the window manager, if any, has framed and placed it.
+bool BecomesCentredOver(const QWidget* window, const QWidget* owner) {
+    return QTest::qWaitFor([&] { return CentredOver(window, owner); }, 2000);
+}
+
+// Runs `check` on the next modal window, then closes the window, whatever
+// `check` found.
+void CheckModal(std::function<void(QWidget*)> check) {
+    WhenModalAppears([check](QWidget* modal) {
+        check(modal);
+        if (modal->isVisible()) modal->close();
+    });
+}
 
 void CollectInterfaces(QAccessibleInterface* iface, std::vector<QAccessibleInterface*>& out) {
     out.push_back(iface);
@@ -59,6 +93,9 @@ private slots:
     void droppedListsStayWithinTheirHeight();
     void droppedListIsWideEnoughForItsEntries();
     void controlsAreAnnouncedByTheirLabels();
+    void messageBoxReadsLikeTheDialog();
+    void progressBoxIsAnnouncedByItsTextAndValue();
+    void helpStandsOverTheDialogAndKeepsItsIndents();
 
 private:
     QWidget* Window() const { return m_dlg->GetSafeHwnd(); }
@@ -231,6 +268,101 @@ void DialogLookTest::controlsAreAnnouncedByTheirLabels() {
         }
         QCOMPARE(announced, focusable);
     }
+}
+
+void DialogLookTest::messageBoxReadsLikeTheDialog() {
+    const QString text = QStringLiteral("Please enter an integer between 0 and 255.");
+    bool seen = false;
+    CheckModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box != nullptr);
+        seen = true;
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label != nullptr && label->text() == text);
+        QVERIFY(SameFont(label->font(), Window()->font()));
+        for (QAbstractButton* button : box->buttons()) QVERIFY(button->icon().isNull());
+        QVERIFY(BecomesCentredOver(box, Window()));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+        QCOMPARE(iface->role(), QAccessible::AlertMessage);
+        QCOMPARE(iface->text(QAccessible::Value), text);
+    });
+    AfxMessageBox(text.toStdString());
+    QVERIFY(seen);
+}
+
+void DialogLookTest::progressBoxIsAnnouncedByItsTextAndValue() {
+    const QString line = QStringLiteral("Programming word 8 of 1024; 7 written so far.");
+    std::atomic<bool> checked{false};
+    QTimer watch;
+    watch.setInterval(10);
+    connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* text = top->findChild<QLabel*>(QStringLiteral("progressText"));
+            if (text == nullptr || !top->isVisible() || text->text() != line || checked) continue;
+            checked = true;
+            watch.stop();
+            auto* bar = top->findChild<QProgressBar*>();
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(bar);
+            QCOMPARE(iface->text(QAccessible::Name), line);
+            QVERIFY(iface->valueInterface() != nullptr);
+            QCOMPARE(iface->valueInterface()->currentValue().toInt(), 7);
+            QVERIFY(SameFont(text->font(), Window()->font()));
+            QVERIFY(BecomesCentredOver(top, Window()));
+        }
+    });
+    watch.start();
+    AfxRunWithProgress("trovik", "Entering program mode on COM1...", 1024, [&](CProgressSink& sink) {
+        sink.SetProgress(7, line.toStdString());
+        const auto start = std::chrono::steady_clock::now();
+        while (!checked && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }, m_dlg.get());
+    QVERIFY(checked);
+}
+
+void DialogLookTest::helpStandsOverTheDialogAndKeepsItsIndents() {
+    bool seen = false;
+    CheckModal([&](QWidget* help) {
+        seen = true;
+        auto* view = help->findChild<QTextEdit*>(QStringLiteral("helpText"));
+        QVERIFY(view != nullptr);
+        QVERIFY(SameFont(view->font(), Window()->font()));
+        QVERIFY(BecomesCentredOver(help, Window()));
+        for (QPushButton* button : help->findChildren<QPushButton*>()) QVERIFY(button->icon().isNull());
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+
+        // Where each line of the help starts, line by line as it is laid out.
+        auto starts = [view](const QTextBlock& block) {
+            std::vector<qreal> out;
+            const QTextLayout* layout = block.layout();
+            for (int i = 0; i < layout->lineCount(); ++i) out.push_back(layout->position().x() + layout->lineAt(i).x());
+            return out;
+        };
+        const QTextDocument* document = view->document();
+        QApplication::processEvents();
+        qreal heading = -1;
+        qreal item = -1;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            QVERIFY2(block.layout()->lineCount() <= 1, qPrintable(block.text()));  // wide enough for every line
+            if (block.text() == QLatin1String("Files")) heading = starts(block).front();
+            if (block.text().startsWith(QLatin1String("Template: "))) item = starts(block).front();
+        }
+        QVERIFY(heading >= 0 && item > heading);
+
+        // Narrowed, long lines wrap under their own start.
+        help->resize(help->width() / 3, help->height());
+        QApplication::processEvents();
+        bool wrapped = false;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const std::vector<qreal> lines = starts(block);
+            for (qreal x : lines) QCOMPARE(x, lines.front());
+            wrapped = wrapped || lines.size() > 1;
+            if (block.text().startsWith(QLatin1String("Template: "))) QCOMPARE(lines.front(), item);
+        }
+        QVERIFY(wrapped);
+    });
+    QTest::keyClick(Control(IDC_ICON_CODE1), Qt::Key_F1);
+    QVERIFY(seen);
 }
 
 QTEST_MAIN(DialogLookTest)
