@@ -215,8 +215,11 @@ DialogWindow::DialogWindow(CDialog& owner, const rs::DialogTemplate& dialogTempl
     : QDialog(parent), m_owner(&owner), m_template(dialogTemplate), m_units{} {
     UseDialogStyle();
     // A fixed-size popup with caption, system menu and close box; no
-    // minimise or maximise box.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // minimise or maximise box. A dialog that belongs to no window is the
+    // program's own window: it gets a taskbar button, and a window manager
+    // keeps it over no other.
+    const Qt::WindowFlags kind = parent != nullptr ? Qt::Dialog : Qt::Window;
+    setWindowFlags(kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringFromUtf8(dialogTemplate.title));
 

@@ -32,6 +32,7 @@
 #include "platform/file_access.h"
 #include "resources/resource.h"
 #include "resources/resource_data.h"
+#include "ui/config_app.h"
 #include "ui/config_dlg.h"
 
 #include "modal_watch.h"
@@ -96,6 +97,7 @@ private slots:
     void messageBoxReadsLikeTheDialog();
     void progressBoxIsAnnouncedByItsTextAndValue();
     void helpStandsOverTheDialogAndKeepsItsIndents();
+    void mainWindowStandsAloneAndAboutBoxOverIt();
 
 private:
     QWidget* Window() const { return m_dlg->GetSafeHwnd(); }
@@ -362,6 +364,28 @@ void DialogLookTest::helpStandsOverTheDialogAndKeepsItsIndents() {
         QVERIFY(wrapped);
     });
     QTest::keyClick(Control(IDC_ICON_CODE1), Qt::Key_F1);
+    QVERIFY(seen);
+}
+
+void DialogLookTest::mainWindowStandsAloneAndAboutBoxOverIt() {
+    // The program's own window belongs to no other: window managers give it
+    // a taskbar button of its own.
+    QCOMPARE(Window()->windowType(), Qt::Window);
+    QVERIFY(Window()->windowHandle() != nullptr);
+    QCOMPARE(Window()->windowHandle()->transientParent(), nullptr);
+    QVERIFY(!Window()->windowIcon().isNull());
+
+    theApp.m_pMainWnd = m_dlg.get();
+    bool seen = false;
+    CheckModal([&](QWidget* about) {
+        seen = true;
+        QCOMPARE(about->windowTitle(), QStringLiteral("About Trovik"));
+        QCOMPARE(about->windowType(), Qt::Dialog);
+        QCOMPARE(about->windowHandle()->transientParent(), Window()->windowHandle());
+        QVERIFY(BecomesCentredOver(about, Window()));
+    });
+    m_dlg->SendSysCommand(IDM_ABOUTBOX);
+    theApp.m_pMainWnd = nullptr;
     QVERIFY(seen);
 }
 
