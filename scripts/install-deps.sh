@@ -1,11 +1,29 @@
 #!/bin/sh
 # Installs what building and testing Trovik needs on Debian 12, skipping
 # what is already there. Needs root (or sudo).
+#
+#   sh scripts/install-deps.sh           the Linux build
+#   sh scripts/install-deps.sh windows   and the Windows build: the mingw-w64
+#                                        cross compiler, Wine to run its
+#                                        tests, GoogleTest's source, zip
+#   sh scripts/install-deps.sh fuzz      and the fuzz targets (scripts/fuzz.sh):
+#                                        clang with libFuzzer and the
+#                                        sanitizers, llvm-symbolizer
 set -eu
 
 PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
 qt6-base-dev libtomlplusplus-dev libcli11-dev libserialport-dev
 srecord binutils xvfb xauth fonts-dejavu-core"
+
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 zip gcc util-linux"
+FUZZ_PACKAGES="clang libclang-rt-14-dev llvm"
+
+case "${1:-}" in
+  windows) PACKAGES="$PACKAGES $WINDOWS_PACKAGES" ;;
+  fuzz) PACKAGES="$PACKAGES $FUZZ_PACKAGES" ;;
+  "") ;;
+  *) echo "usage: sh scripts/install-deps.sh [windows|fuzz]" >&2; exit 2 ;;
+esac
 
 missing=""
 for p in $PACKAGES; do

@@ -1,15 +1,26 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs every test twice: once in the
-# CI build (warnings are errors) and once under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Installs what is missing, builds, and runs every test three times: in the
+# CI build (warnings are errors), under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and in the Windows build under Wine. First the
+# fuzz targets replay the inputs that once broke them and fuzz for 20 s each
+# (scripts/fuzz.sh).
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/install-deps.sh
+sh scripts/install-deps.sh windows
+started=$(date +%s)
+echo "== fuzz: build, replay fuzz/regressions, fuzz each target for 20 s"
+sh scripts/fuzz.sh 20
+echo "== fuzz: done in $(( $(date +%s) - started )) s"
 export QT_QPA_PLATFORM=offscreen
 for preset in ci asan; do
+  started=$(date +%s)
   echo "== $preset: configure and build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   echo "== $preset: test"
   ctest --preset "$preset" -j2
+  echo "== $preset: done in $(( $(date +%s) - started )) s"
 done
+started=$(date +%s)
+sh scripts/test-windows.sh
+echo "== windows: done in $(( $(date +%s) - started )) s"

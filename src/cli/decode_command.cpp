@@ -5,9 +5,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/image_file.h"
 #include "cli/output_files.h"
-#include "cli/settings_file.h"
+#include "settings_file/settings_file.h"
 #include "image/settings_decode.h"
 
 namespace trovik::cli {

@@ -4,7 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/settings_file.h"
+#include "settings_file/settings_file.h"
 
 namespace trovik::cli {
 

@@ -5,8 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/image_file.h"
-#include "cli/settings_file.h"
+#include "settings_file/settings_file.h"
 #include "image/settings_decode.h"
 #include "image/image_words.h"
 
@@ -72,7 +71,7 @@ std::optional<int> ReadSide(CliContext& context, Side& side) {
         ReportError(context, "cannot read " + side.path + ": " + read.reason + ".");
         return kExitFile;
     }
-    if (LooksLikeImage(read.bytes)) {
+    if (LooksLikeHexImage(read.bytes)) {
         HexImageRead image = HexImageFromText(read.bytes, side.path, ImageRole::Image);
         if (!image.image) {
             ReportError(context, image.error);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/cli_command.h"
-#include "cli/settings_file.h"
+#include "cli/settings_options.h"
 
 namespace trovik::cli {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
-#include "cli/settings_file.h"
+#include "cli/settings_options.h"
 #include "image/word_table.h"
 #include "settings/tracker_settings.h"
 

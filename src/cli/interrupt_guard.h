@@ -5,10 +5,11 @@
 namespace trovik::cli {
 
 // Ctrl-C, and the signals that end a program from outside (SIGTERM, SIGHUP
-// when the terminal goes, SIGQUIT), ask the command to stop instead of
-// ending the process, for as long as this object lives: the command then
-// leaves program mode, leaves the lines safe and writes its trace itself,
-// and exits with 128 + the signal's number.
+// when the terminal goes, SIGQUIT; on Windows Ctrl+Break and the console
+// window closing), ask the command to stop instead of ending the process,
+// for as long as this object lives: the command then leaves program mode,
+// leaves the lines safe and writes its trace itself, and exits with 128 +
+// the signal's number.
 class InterruptGuard {
 public:
     InterruptGuard();

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     // reported like a full disk, instead of killing the process unexplained.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    std::vector<std::string> args(argv + 1, argv + argc);
+    trovik::ConsoleSession console;
+    const std::vector<std::string> args = trovik::CommandLineArguments(argc, argv);
     trovik::SystemFileAccess files;
     trovik::cli::CheckedOutput out;
     trovik::cli::CliContext context{out.Stream(), std::cerr, files, trovik::StandardErrorIsTerminal()};

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/cli_command.h"
+#include "settings/tracker_settings.h"
 
 namespace CLI { class App; }
 
@@ -15,10 +16,10 @@ struct PortOptions {
 
     enum class PortNeeded { Required, OrComPortIndex };
     void AddTo(CLI::App& command, PortNeeded needed);
-    // The port to talk to: --port when given, else the COMn name that
-    // comPortIndex selects. Reports and returns an empty name when there is
-    // none.
-    std::string Chosen(CliContext& context, int comPortIndex) const;
+    // The port to talk to: --port when given, else the one the settings
+    // name (their port, or the COMn name that comPortIndex selects).
+    // Reports and returns an empty name when there is none.
+    std::string Chosen(CliContext& context, const TrackerSettings& settings) const;
 };
 
 }  // namespace trovik::cli

@@ -11,21 +11,28 @@ namespace trovik::cli {
 
 CLI::App* PortsCommand::Register(CLI::App& app) {
     CLI::App* command = app.add_subcommand("ports", "List the serial ports of this machine; opens none of them");
+#ifdef _WIN32
+    command->footer(
+        "Name a port by its COM name (COM3, COM12). Device Manager shows which adapter\n"
+        "each one is, under Ports (COM & LPT).\n"
+        "Exit codes: 0 listed (even when there are none); 3 the system's list of ports\n"
+        "cannot be read.");
+#else
     command->footer(
         "COM1 to COM8 open /dev/ttyS0 to /dev/ttyS7; any other port is named by its\n"
         "device, best by its stable /dev/serial/by-id name.\n"
         "Exit codes: 0 listed (even when there are none); 3 the system's list of ports\n"
         "cannot be read.");
+#endif
     return command;
 }
 
 int PortsCommand::Run(CliContext& context) {
 #ifdef _WIN32
-    context.out << "Listing ports is not available on Windows yet; the ports are COM1 to COM8 as the "
-                   "Device Manager shows them.\n";
-    return kExitOk;
+    const PortListResult list = ListSerialPorts(registryKey);
 #else
     const PortListResult list = ListSerialPorts(sysClassTty, devDir);
+#endif
     if (!list.ok) {
         ReportError(context, list.error + ".");
         return kExitFile;
@@ -34,6 +41,13 @@ int PortsCommand::Run(CliContext& context) {
         context.out << "No serial ports found. A USB serial adapter shows up here once it is plugged in.\n";
         return kExitOk;
     }
+#ifdef _WIN32
+    std::size_t width = 0;
+    for (const auto& p : list.ports) width = std::max(width, p.comName.size());
+    for (const auto& p : list.ports)
+        context.out << p.comName << std::string(width - p.comName.size() + 2, ' ') << p.device << "\n";
+    return kExitOk;
+#else
     std::size_t width = 0;
     for (const auto& p : list.ports) width = std::max(width, p.device.size());
     for (const auto& p : list.ports) {

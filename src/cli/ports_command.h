@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/cli_command.h"
+#include "platform/port_list.h"
 
 namespace trovik::cli {
 
@@ -15,8 +16,12 @@ public:
 
     // Where the system describes its ports; tests point these at a tree of
     // their own.
+#ifdef _WIN32
+    std::string registryKey = kSerialCommKey;
+#else
     std::string sysClassTty = "/sys/class/tty";
     std::string devDir = "/dev";
+#endif
 };
 
 }  // namespace trovik::cli

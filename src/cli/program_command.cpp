@@ -53,7 +53,7 @@ int ProgramCommand::Run(CliContext& context) {
     int code = kExitOk;
     const auto loaded = source_.Load(context, "Nothing was programmed.", code);
     if (!loaded) return code;
-    const std::string portName = ports_.Chosen(context, loaded->settings.comPortIndex);
+    const std::string portName = ports_.Chosen(context, loaded->settings);
     if (portName.empty()) return kExitUsage;
     if (noBackup_ && !backupPath_.empty()) {
         ReportError(context, "--backup and --no-backup do not go together.");
@@ -64,7 +64,7 @@ int ProgramCommand::Run(CliContext& context) {
     PortSession session(context, portName, ports_.tracePath, "program", override_);
     if (!session.CheckTrace()) return kExitFile;
     const std::string backupPath =
-        noBackup_ ? std::string() : !backupPath_.empty() ? backupPath_ : NewBackupPath(context.files, ".", LocalTimestamp());
+        noBackup_ ? std::string() : !backupPath_.empty() ? backupPath_ : NewTimestampedPath(context.files, ".", kBackupPrefix, LocalTimestamp());
     if (!backupPath.empty()) {
         if (auto problem = context.files.CheckNewFile(backupPath)) {
             ReportError(context, "the backup cannot be saved as " + backupPath + ": " + *problem +

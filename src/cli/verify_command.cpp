@@ -56,7 +56,7 @@ int VerifyCommand::Run(CliContext& context) {
     int code = kExitOk;
     const auto loaded = source_.Load(context, "Nothing was read.", code);
     if (!loaded) return code;
-    const std::string portName = ports_.Chosen(context, loaded->settings.comPortIndex);
+    const std::string portName = ports_.Chosen(context, loaded->settings);
     if (portName.empty()) return kExitUsage;
     const ChipWords& expected = loaded->words;
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOW = 5;
 inline constexpr UINT MF_STRING = 0x0000;
 inline constexpr UINT MF_SEPARATOR = 0x0800;
+inline constexpr UINT BN_CLICKED = 0;
+inline constexpr UINT CBN_DROPDOWN = 7;
+inline constexpr int CB_ERR = -1;
 
 class CCmdTarget;
 class CWnd;
@@ -59,7 +63,8 @@ using AFX_PMSG_SYSCOMMAND = void (CWnd::*)(UINT, LPARAM);
 
 struct AFX_MSGMAP_ENTRY {
     UINT nMessage;  // WM_COMMAND or WM_SYSCOMMAND; 0 ends the map
-    UINT nID;       // the command, or the control whose click it is
+    UINT nCode;     // the control's notification: BN_CLICKED, CBN_DROPDOWN
+    UINT nID;       // the command, or the control whose notification it is
     AFX_PMSG pfn;
     AFX_PMSG_SYSCOMMAND pfnSysCommand;
 };
@@ -82,7 +87,7 @@ protected:                                              \
         static const AFX_MSGMAP_ENTRY messageEntries[] = {
 
 #define END_MESSAGE_MAP()                                                                  \
-        {0, 0, nullptr, nullptr}};                                                         \
+        {0, 0, 0, nullptr, nullptr}};                                                      \
         static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, messageEntries}; \
         return &messageMap;                                                                \
     }
@@ -90,10 +95,13 @@ protected:                                              \
 // A command, or a click on the push button, radio button or check box with
 // that id: a button's click is the command of its id.
 #define ON_COMMAND(id, memberFxn) \
-    {WM_COMMAND, static_cast<UINT>(id), static_cast<AFX_PMSG>(memberFxn), nullptr},
+    {WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), static_cast<AFX_PMSG>(memberFxn), nullptr},
 #define ON_BN_CLICKED(id, memberFxn) ON_COMMAND(id, memberFxn)
+// The list with that id is about to drop down.
+#define ON_CBN_DROPDOWN(id, memberFxn) \
+    {WM_COMMAND, CBN_DROPDOWN, static_cast<UINT>(id), static_cast<AFX_PMSG>(memberFxn), nullptr},
 #define ON_WM_SYSCOMMAND() \
-    {WM_SYSCOMMAND, 0, nullptr, static_cast<AFX_PMSG_SYSCOMMAND>(&ThisClass::OnSysCommand)},
+    {WM_SYSCOMMAND, 0, 0, nullptr, static_cast<AFX_PMSG_SYSCOMMAND>(&ThisClass::OnSysCommand)},
 
 class CCmdTarget {
 public:
@@ -102,14 +110,15 @@ public:
     CCmdTarget& operator=(const CCmdTarget&) = delete;
     virtual ~CCmdTarget();
 
-    // Runs the handler of command nID from this object's message map or its
-    // bases'. FALSE when none handles it.
-    virtual BOOL OnCmdMsg(UINT nID);
+    // Runs the handler of command nID (with the control's notification
+    // nCode) from this object's message map or its bases'. FALSE when none
+    // handles it.
+    virtual BOOL OnCmdMsg(UINT nID, UINT nCode = BN_CLICKED);
 
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
-    const AFX_MSGMAP_ENTRY* FindMessageEntry(UINT nMessage, UINT nID) const;
+    const AFX_MSGMAP_ENTRY* FindMessageEntry(UINT nMessage, UINT nID, UINT nCode = BN_CLICKED) const;
 };
 
 // ---------------------------------------------------------------------------
@@ -160,7 +169,7 @@ public:
 
     // A command from a control, a key or a menu: this window's message map
     // first, then the application's.
-    BOOL OnCommand(UINT nID);
+    BOOL OnCommand(UINT nID, UINT nCode = BN_CLICKED);
     // A system-menu command, as if chosen from the menu.
     void SendSysCommand(UINT nID, LPARAM lParam = 0);
 
@@ -178,6 +187,13 @@ private:
 
 class CComboBox : public CWnd {
 public:
+    int GetCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int nSelect);
+    std::string GetLBText(int nIndex) const;
+    // Inserts at nIndex (-1: at the end), whether or not the list sorts.
+    int InsertString(int nIndex, const std::string& text);
+    int DeleteString(int nIndex);
     // A tip for entry nIndex, shown over the dropped-down entry and over the
     // list while that entry is selected.
     BOOL SetItemToolTip(int nIndex, const std::string& text);
@@ -302,6 +318,31 @@ std::string AfxLoadString(UINT nID);
 // application's title. Returns IDOK. Texts that are only shown (messages,
 // titles, menu items, help) are UTF-8.
 int AfxMessageBox(const std::string& text, UINT nType = MB_OK, UINT nIDHelp = 0);
+
+// The desktop's dialog for choosing a file to open or a name to save as.
+// It starts in the folder the program was started in.
+class CFileDialog {
+public:
+    // bOpenFileDialog: TRUE to open, FALSE to save as. lpszFilter:
+    // "Settings (*.toml)|*.toml|All files (*)|*||" as the classic dialogs
+    // have it.
+    CFileDialog(BOOL bOpenFileDialog, const std::string& defaultExtension = {}, const std::string& fileName = {},
+                const std::string& filter = {}, CWnd* pParentWnd = nullptr);
+    INT_PTR DoModal();  // IDOK or IDCANCEL
+    std::string GetPathName() const { return m_path; }
+
+    // Tests: a hook that answers instead of the user (nullopt: cancelled).
+    using Hook = std::function<std::optional<std::string>(BOOL open, const std::string& fileName)>;
+    static Hook SetHook(Hook hook);
+
+private:
+    BOOL m_bOpen;
+    std::string m_defaultExtension;
+    std::string m_fileName;
+    std::string m_filter;
+    CWnd* m_pParent;
+    std::string m_path;
+};
 
 // Tests: a hook that receives every message box instead of the user.
 using AfxMessageBoxHook = std::function<int(const std::string& text, UINT nType)>;

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QPointer>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
@@ -14,6 +17,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -178,15 +182,17 @@ void CWinApp::OnHelp() {
     layout->addWidget(buttons);
 
     // Wide enough that no line wraps, high enough for 32 lines, as far as
-    // the screen allows.
+    // the screen allows (with a frame like the owner's around it).
     const QFontMetrics metrics(view->font());
-    const int frame = 2 * view->frameWidth() + 2 * static_cast<int>(view->document()->documentMargin());
+    const int frame = 2 * view->frameWidth() + 2 * static_cast<int>(std::ceil(view->document()->documentMargin()));
     const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
-    view->setMinimumSize(static_cast<int>(widest) + 1 + frame + scrollBar, metrics.lineSpacing() * 32 + frame);
-    help.adjustSize();
-    view->setMinimumSize(0, 0);
-    if (const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen())
-        help.resize(help.size().boundedTo(screen->availableGeometry().size()));
+    const QSize lines(static_cast<int>(std::ceil(widest)) + frame + scrollBar, metrics.lineSpacing() * 32 + frame);
+    QSize size = lines + (help.sizeHint() - view->sizeHint());
+    if (const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen()) {
+        const QSize ownerFrame = owner != nullptr ? owner->frameGeometry().size() - owner->size() : QSize();
+        size = size.boundedTo(screen->availableGeometry().size() - ownerFrame);
+    }
+    help.resize(size);
     afx::CenterOver(&help, owner);
     afx::ExecModal(help);
 }
@@ -221,6 +227,59 @@ int AfxMessageBox(const std::string& text, UINT nType, UINT) {
     box.setWindowModality(Qt::ApplicationModal);
     afx::ExecModal(box);
     return IDOK;
+}
+
+namespace {
+
+CFileDialog::Hook fileDialogHook;
+
+// "Settings (*.toml)|*.toml|All files (*)|*||" as Qt has it:
+// "Settings (*.toml);;All files (*)".
+QString QtFilter(const std::string& filter) {
+    QStringList parts = afx::QStringFromUtf8(filter).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = parts[i + 1].replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << (parts[i].contains(QLatin1Char('(')) ? parts[i] : parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+}  // namespace
+
+CFileDialog::CFileDialog(BOOL bOpenFileDialog, const std::string& defaultExtension, const std::string& fileName,
+                         const std::string& filter, CWnd* pParentWnd)
+    : m_bOpen(bOpenFileDialog),
+      m_defaultExtension(defaultExtension),
+      m_fileName(fileName),
+      m_filter(filter),
+      m_pParent(pParentWnd) {}
+
+INT_PTR CFileDialog::DoModal() {
+    std::optional<std::string> chosen;
+    if (fileDialogHook) {
+        chosen = fileDialogHook(m_bOpen, m_fileName);
+    } else if (endingSignal == 0) {
+        QWidget* parent = m_pParent != nullptr ? m_pParent->m_hWnd : OwnerForModalBox();
+        const QString start = QDir::current().filePath(afx::QStringFromUtf8(m_fileName));
+        QPointer<QWidget> previous = QApplication::activeWindow();
+        const QString path = m_bOpen ? QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), start, QtFilter(m_filter))
+                                     : QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), start, QtFilter(m_filter));
+        afx::ReactivateAfterModal(previous);
+        if (!path.isEmpty()) chosen = path.toStdString();
+    }
+    if (!chosen) return IDCANCEL;
+    m_path = *chosen;
+    // A name typed without its extension gets the default one.
+    if (!m_bOpen && !m_defaultExtension.empty() && QFileInfo(afx::QStringFromUtf8(m_path)).suffix().isEmpty())
+        m_path += "." + m_defaultExtension;
+    return IDOK;
+}
+
+CFileDialog::Hook CFileDialog::SetHook(Hook hook) {
+    Hook previous = std::move(fileDialogHook);
+    fileDialogHook = std::move(hook);
+    return previous;
 }
 
 AfxMessageBoxHook AfxSetMessageBoxHook(AfxMessageBoxHook hook) {

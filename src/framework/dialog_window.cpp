@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 
 #include "framework/dialog_style.h"
 #include "framework/native_system_menu.h"
@@ -77,12 +78,16 @@ public:
 // A drop-down list as its template gives it: closed, as high as its font
 // needs; dropped down, no higher than the template's height, the list below
 // showing as many entries as fit there and scrolling through the rest. The
-// list is as wide as its longest entry, if need be wider than the box.
+// list is as wide as its longest entry, if need be wider than the box. It
+// tells its dialog when it is about to drop down, so that the dialog can
+// fill it afresh.
 class DropDownList : public QComboBox {
 public:
-    DropDownList(int droppedHeight, QWidget* parent) : QComboBox(parent), m_droppedHeight(droppedHeight) {}
+    DropDownList(QWidget* parent, int droppedHeight, std::function<void()> droppingDown)
+        : QComboBox(parent), m_droppedHeight(droppedHeight), m_droppingDown(std::move(droppingDown)) {}
 
     void showPopup() override {
+        m_droppingDown();
         if (count() > 0) {
             const int row = std::max(1, view()->sizeHintForRow(0));
             const int room = m_droppedHeight - height() - PopupFrameHeight();
@@ -116,6 +121,7 @@ private:
     }
 
     int m_droppedHeight;
+    std::function<void()> m_droppingDown;
 };
 
 // A static text without the no-prefix style takes '&' as a mnemonic mark
@@ -254,6 +260,13 @@ DialogWindow::DialogWindow(CDialog& owner, const rs::DialogTemplate& dialogTempl
             m_pendingFocus = nullptr;
     });
 
+    for (const rs::Accelerator& accelerator : rs::FindAccelerators(dialogTemplate.id)) {
+        const auto key = static_cast<Qt::Key>(Qt::Key_A + (accelerator.key - 'A'));
+        auto* shortcut = new QShortcut(QKeySequence(accelerator.control ? (Qt::CTRL | key) : QKeyCombination(key)), this);
+        connect(shortcut, &QShortcut::activated, this, [this, command = static_cast<UINT>(accelerator.command)] {
+            RunAccelerator(command);
+        });
+    }
 #ifndef Q_OS_WIN
     // Windows gives every window these keys; elsewhere the dialog brings its own.
     auto* systemMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
@@ -320,7 +333,9 @@ void DialogWindow::CreateControl(const DialogControl& control) {
             break;
         }
         case ControlKind::DropDownList: {
-            auto* list = new DropDownList(rect.height(), this);
+            auto* list = new DropDownList(this, rect.height(), [this, id] {
+                if (m_owner != nullptr) m_owner->OnCommand(static_cast<UINT>(id), CBN_DROPDOWN);
+            });
             list->setEditable(false);
             list->setProperty("afxSorted", (control.style & rs::kSorted) != 0);
             rect.setHeight(list->sizeHint().height());
@@ -486,6 +501,18 @@ void DialogWindow::ShowSystemMenu(const QPoint& globalPos) {
     QPointer<DialogWindow> self(this);
     QAction* chosen = menu.exec(globalPos);
     if (chosen != nullptr && self != nullptr && m_owner != nullptr) m_owner->SendSysCommand(chosen->data().toUInt());
+}
+
+void DialogWindow::RunAccelerator(UINT command) {
+    if (m_owner == nullptr) return;
+    // As a menu item of the system menu would: a system command.
+    if (const CMenu* systemMenu = m_owner->GetSystemMenu(FALSE))
+        for (const CMenu::Item& item : systemMenu->Items())
+            if (!(item.nFlags & MF_SEPARATOR) && item.nID == command) {
+                m_owner->SendSysCommand(command);
+                return;
+            }
+    m_owner->OnCommand(command);
 }
 
 void DialogWindow::accept() {

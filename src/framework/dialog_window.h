@@ -59,6 +59,8 @@ public:
     CWnd* AttachedTo(const QWidget* control) const;
 
     void ShowSystemMenu(const QPoint& globalPos);
+    // A key of the dialog's accelerator table was pressed.
+    void RunAccelerator(UINT command);
 
     void accept() override;
     void reject() override;

@@ -14,24 +14,26 @@
 CCmdTarget::~CCmdTarget() = default;
 
 const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
-    static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, nullptr, nullptr}};
+    static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, nullptr, nullptr}};
     static const AFX_MSGMAP messageMap = {nullptr, entries};
     return &messageMap;
 }
 
 const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
 
-const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT nMessage, UINT nID) const {
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT nMessage, UINT nID, UINT nCode) const {
     for (const AFX_MSGMAP* map = GetMessageMap(); map != nullptr;
          map = map->pfnGetBaseMap != nullptr ? map->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* entry = map->lpEntries; entry->nMessage != 0; ++entry)
-            if (entry->nMessage == nMessage && (nMessage == WM_SYSCOMMAND || entry->nID == nID)) return entry;
+            if (entry->nMessage == nMessage &&
+                (nMessage == WM_SYSCOMMAND || (entry->nID == nID && entry->nCode == nCode)))
+                return entry;
     }
     return nullptr;
 }
 
-BOOL CCmdTarget::OnCmdMsg(UINT nID) {
-    const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(WM_COMMAND, nID);
+BOOL CCmdTarget::OnCmdMsg(UINT nID, UINT nCode) {
+    const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(WM_COMMAND, nID, nCode);
     if (entry == nullptr) return FALSE;
     (this->*(entry->pfn))();
     return TRUE;
@@ -127,10 +129,10 @@ BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
 
 void CWnd::DoDataExchange(CDataExchange*) {}
 
-BOOL CWnd::OnCommand(UINT nID) {
-    if (OnCmdMsg(nID)) return TRUE;
+BOOL CWnd::OnCommand(UINT nID, UINT nCode) {
+    if (OnCmdMsg(nID, nCode)) return TRUE;
     CWinApp* app = AfxGetApp();
-    return app != nullptr && app->OnCmdMsg(nID);
+    return app != nullptr && app->OnCmdMsg(nID, nCode);
 }
 
 void CWnd::SendSysCommand(UINT nID, LPARAM lParam) {
@@ -145,6 +147,48 @@ void CWnd::OnSysCommand(UINT nID, LPARAM) {
 
 // ---------------------------------------------------------------------------
 // CComboBox
+
+namespace {
+QComboBox* ListOf(const CWnd& wnd) { return qobject_cast<QComboBox*>(wnd.m_hWnd); }
+}  // namespace
+
+int CComboBox::GetCount() const {
+    QComboBox* list = ListOf(*this);
+    return list != nullptr ? list->count() : CB_ERR;
+}
+
+int CComboBox::GetCurSel() const {
+    QComboBox* list = ListOf(*this);
+    return list != nullptr ? list->currentIndex() : CB_ERR;
+}
+
+int CComboBox::SetCurSel(int nSelect) {
+    QComboBox* list = ListOf(*this);
+    if (list == nullptr || nSelect < -1 || nSelect >= list->count()) return CB_ERR;
+    list->setCurrentIndex(nSelect);
+    return nSelect;
+}
+
+std::string CComboBox::GetLBText(int nIndex) const {
+    QComboBox* list = ListOf(*this);
+    if (list == nullptr || nIndex < 0 || nIndex >= list->count()) return {};
+    return list->itemText(nIndex).toStdString();
+}
+
+int CComboBox::InsertString(int nIndex, const std::string& text) {
+    QComboBox* list = ListOf(*this);
+    if (list == nullptr || nIndex > list->count()) return CB_ERR;
+    const int at = nIndex < 0 ? list->count() : nIndex;
+    list->insertItem(at, afx::QStringFromUtf8(text));
+    return at;
+}
+
+int CComboBox::DeleteString(int nIndex) {
+    QComboBox* list = ListOf(*this);
+    if (list == nullptr || nIndex < 0 || nIndex >= list->count()) return CB_ERR;
+    list->removeItem(nIndex);
+    return list->count();
+}
 
 BOOL CComboBox::SetItemToolTip(int nIndex, const std::string& text) {
     auto* list = qobject_cast<QComboBox*>(m_hWnd);

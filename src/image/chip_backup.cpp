@@ -6,9 +6,9 @@
 
 namespace trovik {
 
-std::string NewBackupPath(FileAccess& files, const std::string& folder, const std::string& timestamp) {
-    const std::string stem = (folder.empty() || folder == "." ? std::string() : folder + "/") + "TROVIK-BACKUP-" +
-                             timestamp;
+std::string NewTimestampedPath(FileAccess& files, const std::string& folder, const std::string& prefix,
+                               const std::string& timestamp) {
+    const std::string stem = (folder.empty() || folder == "." ? std::string() : folder + "/") + prefix + timestamp;
     std::string path = stem + ".HEX";
     for (int n = 2; files.Exists(path); ++n)
         path = stem + "-" + std::to_string(n) + ".HEX";

@@ -11,10 +11,14 @@ namespace trovik {
 // image in the template's geometry, as a read-back is, named after the
 // time of the run and never written over an earlier file.
 
-// "TROVIK-BACKUP-20261212-203015.HEX" in `folder`, or with "-2", "-3" ...
-// before ".HEX" when a file of that name exists already. `timestamp` is
-// the local time as yyyymmdd-hhmmss.
-std::string NewBackupPath(FileAccess& files, const std::string& folder, const std::string& timestamp);
+inline constexpr const char* kBackupPrefix = "TROVIK-BACKUP-";
+inline constexpr const char* kReadBackPrefix = "TROVIK-READ-";
+
+// "TROVIK-BACKUP-20261212-203015.HEX" (prefix and timestamp) in `folder`,
+// or with "-2", "-3" ... before ".HEX" when a file of that name exists
+// already. `timestamp` is the local time as yyyymmdd-hhmmss.
+std::string NewTimestampedPath(FileAccess& files, const std::string& folder, const std::string& prefix,
+                               const std::string& timestamp);
 
 struct BackupOutcome {
     enum class Kind {

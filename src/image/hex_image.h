@@ -59,6 +59,10 @@ void RecomputeRecordChecksums(HexImage& image);
 // the image needs. Characters 5760 to 5800 are not looked at.
 std::optional<std::string> FindTemplateProblem(std::string_view text);
 
+// Whether a file's bytes are an image rather than a settings file: Intel
+// HEX begins with ':'.
+inline bool LooksLikeHexImage(std::string_view bytes) { return !bytes.empty() && bytes.front() == ':'; }
+
 struct HexImageRead {
     std::optional<HexImage> image;
     std::string error;  // a sentence for the user that names the file

@@ -12,8 +12,18 @@ namespace {
 
 std::string Hex(std::uint8_t octet) { return HexDigits(octet, 2); }
 
-// The text of a settings value, for notes.
-std::string Shown(const std::string& latin1) { return "\"" + Utf8FromLatin1(latin1) + "\""; }
+// The text of a settings value, for notes. Control characters are written
+// as \u escapes, as a settings file writes them, so that a note stays one
+// line of text: a settings file carries it as a comment.
+std::string Shown(const std::string& latin1) {
+    std::string out = "\"";
+    for (char ch : Utf8FromLatin1(latin1)) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) out += "\\u" + HexDigits(c, 4, HexLetters::Upper);
+        else out += ch;
+    }
+    return out + "\"";
+}
 
 std::string AddressesText(const WorkingAddresses& addresses) {
     std::string text;
@@ -182,11 +192,15 @@ private:
         if (reading.sameByte)
             Remark(e, "The symbol table code is stored as " + stored + ", in small letters; exported back it is written " +
                         std::string(canonical.begin(), canonical.end()) + ", the same byte.");
-        else
-            Note(e, "The symbol table code " + stored + " is neither " +
-                        std::string(SymbolTableCode(0).begin(), SymbolTableCode(0).end()) + " (primary table) nor " +
-                        std::string(SymbolTableCode(1).begin(), SymbolTableCode(1).end()) +
+        else {
+            // One array each: begin() and end() of two calls' arrays span
+            // whatever lies between them.
+            const auto primary = SymbolTableCode(0);
+            const auto alternate = SymbolTableCode(1);
+            Note(e, "The symbol table code " + stored + " is neither " + std::string(primary.begin(), primary.end()) +
+                        " (primary table) nor " + std::string(alternate.begin(), alternate.end()) +
                         " (alternate table); it is read as the primary table.");
+        }
     }
 
     void DecodeMessageDigit(const BlockEntry& e) {

@@ -16,7 +16,9 @@ public:
     // user cannot write, a file mounted on its own), writes in place and
     // says so in the note. A device or a named pipe is written into, never
     // replaced. A read-only file (judged by its permission bits, so even
-    // root respects it) is never written.
+    // root respects it; on Windows its Read-only attribute) is never
+    // written. On Windows a device name (NUL, COM3) is refused for reading
+    // and writing alike.
     WriteResult ReplaceFile(const std::string& path, std::string_view bytes) override;
     bool Exists(const std::string& path) override;
     std::optional<std::string> CheckNewFile(const std::string& path) override;

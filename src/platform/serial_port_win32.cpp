@@ -1,24 +1,13 @@
 #include <memory>
 
-#include <windows.h>
+#include "platform/win32.h"
 
 #include "platform/serial_ports.h"
+#include "platform/windows_text.h"
 
 namespace trovik {
 
 namespace {
-
-std::string SystemMessage(DWORD error) {
-    char* text = nullptr;
-    const DWORD length = ::FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        error, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-    std::string message = length ? std::string(text, length) : "error " + std::to_string(error);
-    if (text) ::LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
-        message.pop_back();
-    return message;
-}
 
 class Win32SerialPort : public SerialPort {
 public:
@@ -43,7 +32,8 @@ public:
 private:
     bool Check(BOOL ok) {
         if (ok) return true;
-        lastError_ = SystemMessage(::GetLastError());
+        const DWORD error = ::GetLastError();
+        lastError_ = error != ERROR_SUCCESS ? WindowsErrorText(error) : "the port's driver refused it without a reason";
         return false;
     }
 
@@ -51,42 +41,78 @@ private:
     std::string lastError_;
 };
 
+bool IsBareDeviceName(const std::string& name) {
+    return !name.empty() && name.find_first_of("\\/:") == std::string::npos;
+}
+
 }  // namespace
 
+PortOpenFailure PortOpenFailureFromWindowsError(unsigned long error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+            return PortOpenFailure::NoSuchPort;
+        // Windows gives a serial port to one program at a time and tells
+        // the next one "access denied".
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_BUSY:
+            return PortOpenFailure::Busy;
+        case ERROR_INVALID_FUNCTION:
+        case ERROR_NOT_SUPPORTED:
+        case ERROR_INVALID_HANDLE:
+            return PortOpenFailure::NotASerialPort;
+        default:
+            return PortOpenFailure::Other;
+    }
+}
+
 std::string DevicePathForPortName(const std::string& name) {
-    // The device namespace reaches COM10 and above too.
-    return name.starts_with("\\\\") ? name : "\\\\.\\" + name;
+    return IsBareDeviceName(name) ? "\\\\.\\" + name : name;
 }
 
 PortOpenResult SystemPortFactory::Open(const std::string& name) {
     const std::string device = DevicePathForPortName(name);
-    HANDLE handle = ::CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    auto failed = [&](PortOpenFailure failure, const std::string& reason) {
+        return PortOpenResult{nullptr, DescribePortOpenFailure(name, name, failure, reason), {}};
+    };
+
+    // Share mode 0: this program's alone, as Windows gives every serial port.
+    HANDLE handle = ::CreateFileW(WideFromUtf8(device).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
-        PortOpenFailure failure = PortOpenFailure::Other;
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) failure = PortOpenFailure::NoSuchPort;
-        // A port another program has open answers "access denied".
-        if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) failure = PortOpenFailure::Busy;
-        return {nullptr, DescribePortOpenFailure(name, name, failure, SystemMessage(error)), {}};
+        return failed(PortOpenFailureFromWindowsError(error), WindowsErrorText(error));
     }
     auto port = std::make_unique<Win32SerialPort>(handle);
 
+    // A file, a pipe or a device that is no serial port has no settings.
     DCB settings{};
     settings.DCBlength = sizeof settings;
-    if (!::GetCommState(handle, &settings))
-        return {nullptr, DescribePortOpenFailure(name, name, PortOpenFailure::NotASerialPort, {}), {}};
+    if (::GetFileType(handle) != FILE_TYPE_CHAR || !::GetCommState(handle, &settings))
+        return failed(PortOpenFailure::NotASerialPort, {});
     settings.BaudRate = CBR_9600;
     settings.ByteSize = 8;
     settings.Parity = NOPARITY;
     settings.fParity = FALSE;
+    settings.fBinary = TRUE;
     settings.fOutxCtsFlow = FALSE;
+    settings.fOutxDsrFlow = FALSE;
     settings.fInX = FALSE;
+    settings.fOutX = FALSE;
+    settings.fAbortOnError = FALSE;
+    // A handshake would have the driver move DTR or RTS itself; a line it
+    // drove lies low, the state every run starts from. A line the port
+    // holds steady stays as it is until the run sets it.
+    if (settings.fDtrControl == DTR_CONTROL_HANDSHAKE) settings.fDtrControl = DTR_CONTROL_DISABLE;
+    if (settings.fRtsControl == RTS_CONTROL_HANDSHAKE || settings.fRtsControl == RTS_CONTROL_TOGGLE)
+        settings.fRtsControl = RTS_CONTROL_DISABLE;
     if (!::SetCommState(handle, &settings))
-        return {nullptr,
-                DescribePortOpenFailure(name, name, PortOpenFailure::Other,
-                                        "it does not take 9600 baud, 8 data bits, no parity (" +
-                                            SystemMessage(::GetLastError()) + ")"),
-                {}};
+        return failed(PortOpenFailure::Other,
+                      "it does not take 9600 baud, 8 data bits, no parity (" + WindowsErrorText(::GetLastError()) + ")");
+
     const char* stopBits = settings.StopBits == TWOSTOPBITS    ? "2 stop bits"
                            : settings.StopBits == ONE5STOPBITS ? "1.5 stop bits"
                                                                : "1 stop bit";

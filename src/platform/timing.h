@@ -10,7 +10,9 @@ namespace trovik {
 // system allows while the object lives: on Linux the thread's timer slack
 // is set to its minimum (and restored afterwards) and the last few tens of
 // microseconds of each sleep are a busy wait; on Windows the timer
-// resolution is 1 ms.
+// resolution is 1 ms from the first sleep on (and the process is kept from
+// losing it when its window is hidden), restored afterwards, and the last
+// millisecond of each sleep is a busy wait.
 // Create it on the thread that runs the programming.
 class SystemSleeper : public Sleeper {
 public:
@@ -23,12 +25,21 @@ public:
     void SleepMs(int milliseconds) override;
 
 private:
+#ifdef _WIN32
+    void RaiseTimerResolution();
+
+    bool timerRaised_ = false;
+    bool throttlingChanged_ = false;
+    unsigned long restore_ = 0;       // the power throttling control mask to restore
+    unsigned long restoreState_ = 0;  // and its state
+#else
     static constexpr std::chrono::nanoseconds kLatencyStep = std::chrono::microseconds(4);
     static constexpr std::chrono::nanoseconds kMaxWakeLatency = std::chrono::microseconds(200);
 
-    unsigned long restore_ = 0;  // the timer slack to restore, or 1 for the Windows timer period
-    // How early to aim a wake-up (POSIX), learnt from each sleep.
+    unsigned long restore_ = 0;  // the timer slack to restore
+    // How early to aim a wake-up, learnt from each sleep.
     std::chrono::nanoseconds wakeLatency_ = std::chrono::microseconds(50);
+#endif
 };
 
 // Raises the process's priority as "Program PIC" does, where the system

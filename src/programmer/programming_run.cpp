@@ -59,7 +59,7 @@ private:
     // moves the address, so program mode is entered again for word 0.
     bool ChipAnswers(ProgramModeSession& session) {
         ProgrammingLink& link = session.Link();
-        session.Next("while checking that a chip answers");
+        if (!session.Next("while checking that a chip answers")) return false;
         const std::uint16_t deviceId = link.ReadDeviceId();
         if (link.Failed()) return false;
         if (deviceId == 0) {

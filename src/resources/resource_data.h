@@ -79,6 +79,14 @@ struct IconResource {
     std::span<const IconImage> images;  // largest first
 };
 
+// A key that runs a command of the dialog: a system-menu item's command
+// goes to the system menu, any other to the dialog.
+struct Accelerator {
+    char key;       // 'A' to 'Z'
+    bool control;   // with Ctrl
+    int command;
+};
+
 struct VersionString {
     std::string_view key;
     std::string_view value;
@@ -94,6 +102,8 @@ struct VersionInfo {
 const DialogTemplate* FindDialogTemplate(int id);
 // The dialog's initialisation data; empty when it has none.
 std::span<const DialogInitEntry> FindDialogInit(int dialogId);
+// The dialog's keys; empty when it has none.
+std::span<const Accelerator> FindAccelerators(int dialogId);
 // String `id` of the string table; empty when there is none.
 std::string_view LoadResourceString(int id);
 const IconResource* FindIcon(int id);

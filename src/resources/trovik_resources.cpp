@@ -110,6 +110,16 @@ struct StringEntry {
 };
 constexpr StringEntry kStrings[] = {
     {IDS_ABOUTBOX, "&About Trovik..."},
+    {IDS_READPIC, "&Read PIC\tCtrl+R"},
+    {IDS_OPEN, "&Open...\tCtrl+O"},
+    {IDS_SAVE, "&Save Settings...\tCtrl+S"},
+};
+
+// Dialog 102's keys.
+constexpr Accelerator kMainDialogAccelerators[] = {
+    {'R', true, IDM_READPIC},
+    {'O', true, IDM_OPEN},
+    {'S', true, IDM_SAVE},
 };
 
 // Icon 128, drawn by hand: "Pic" in bright green on red, and a lone P at
@@ -209,6 +219,11 @@ const DialogTemplate* FindDialogTemplate(int id) { return FindById(kDialogs, id)
 
 std::span<const DialogInitEntry> FindDialogInit(int dialogId) {
     if (dialogId == IDD_TROVIK_DIALOG) return kMainDialogInit;
+    return {};
+}
+
+std::span<const Accelerator> FindAccelerators(int dialogId) {
+    if (dialogId == IDD_TROVIK_DIALOG) return kMainDialogAccelerators;
     return {};
 }
 

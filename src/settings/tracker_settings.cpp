@@ -22,6 +22,11 @@ std::string ComPortName(int comPortIndex) {
     return std::string(kComPortNames[static_cast<std::size_t>(comPortIndex)]);
 }
 
+PortChoice ChosenPort(const TrackerSettings& settings) {
+    if (!settings.port.empty()) return {settings.port, {}};
+    return PortNameForIndex(settings.comPortIndex);
+}
+
 PortChoice PortNameForIndex(int comPortIndex) {
     if (comPortIndex < 0 || comPortIndex >= kComPortCount)
         return {{},

@@ -35,6 +35,10 @@ struct TrackerSettings {
     int manualTxDelayMs = 35;
     int shownProfile = 0;
     int comPortIndex = 0;
+    // A port by name (a device, a stable /dev/serial/by-id name, COM12),
+    // used instead of comPortIndex when set: the window's list reaches more
+    // ports than COM1 to COM8.
+    std::string port;
 
     bool operator==(const TrackerSettings&) const = default;
 };
@@ -62,5 +66,7 @@ struct PortChoice {
 };
 // The port that comPortIndex selects in the window's list.
 PortChoice PortNameForIndex(int comPortIndex);
+// The port the settings name: `port` when set, else comPortIndex's.
+PortChoice ChosenPort(const TrackerSettings& settings);
 
 }  // namespace trovik

@@ -9,6 +9,10 @@
 #include "image/hex_export.h"
 #include "image/image_words.h"
 #include "image/settings_block.h"
+#include "image/settings_decode.h"
+#include "programmer/chip_reader.h"
+#include "settings_file/settings_file.h"
+#include "text/hex_text.h"
 #include "platform/local_time.h"
 #include "platform/timing.h"
 #include "programmer/programming_run.h"
@@ -39,6 +43,16 @@ private:
     std::string m_doing;
 };
 
+// What an image holds that its decoded settings do not carry back exactly,
+// as the end of a message.
+std::string NotesText(const trovik::DecodedSettings& decoded) {
+    std::string text;
+    for (const trovik::DecodeNote& note : decoded.notes)
+        if (!note.remark)
+            text += "\n- " + trovik::QualifiedKey(trovik::FindField(note.field, note.profile)) + ": " + note.text;
+    return text.empty() ? text : "\n\nWhat the image holds that the window cannot show exactly:" + text;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CConfigDlg, CDialog)
@@ -46,6 +60,7 @@ BEGIN_MESSAGE_MAP(CConfigDlg, CDialog)
     ON_BN_CLICKED(IDC_CONFIGURATION1, &CConfigDlg::OnConfiguration1)
     ON_BN_CLICKED(IDC_CONFIGURATION2, &CConfigDlg::OnConfiguration2)
     ON_BN_CLICKED(IDC_CREATE_HEX_FILE, &CConfigDlg::OnCreateHexFile)
+    ON_CBN_DROPDOWN(IDC_COM_PORT, &CConfigDlg::OnDropDownComPort)
 END_MESSAGE_MAP()
 
 CConfigDlg::CConfigDlg(CWnd* pParent)
@@ -83,6 +98,10 @@ void CConfigDlg::ExchangeField(CDataExchange* pDX, const trovik::SettingsField& 
             break;
         }
         case FieldKind::Index: {
+            if (field.id == trovik::FieldId::ComPortIndex) {
+                ExchangePort(pDX);
+                break;
+            }
             int value = trovik::FieldNumber(m_settings, field);
             if (field.id == trovik::FieldId::ShownProfile) DDX_Radio(pDX, field.controlId, value);
             else DDX_CBIndex(pDX, field.controlId, value);
@@ -99,6 +118,10 @@ BOOL CConfigDlg::OnInitDialog() {
     const std::string aboutItem = AfxLoadString(IDS_ABOUTBOX);
     if (pSysMenu != nullptr && !aboutItem.empty()) {
         pSysMenu->AppendMenu(MF_SEPARATOR);
+        for (const auto& [command, text] : {std::pair{IDM_READPIC, IDS_READPIC}, std::pair{IDM_OPEN, IDS_OPEN},
+                                            std::pair{IDM_SAVE, IDS_SAVE}})
+            pSysMenu->AppendMenu(MF_STRING, static_cast<UINT>(command), AfxLoadString(static_cast<UINT>(text)));
+        pSysMenu->AppendMenu(MF_SEPARATOR);
         pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, aboutItem);
     }
 
@@ -109,20 +132,21 @@ BOOL CConfigDlg::OnInitDialog() {
     for (const trovik::SettingsField& field : trovik::kSettingsFields)
         GetDlgItem(field.controlId)->SetObjectName(trovik::QualifiedKey(field));
 
-    for (int i = 0; i < trovik::kComPortCount; ++i) {
-        const std::string name = trovik::ComPortName(i);
-        m_comPort.SetItemToolTip(i, name + " opens " + PortDevice(Ports(), name));
-    }
     // The focus goes to the first tab stop, Configuration 1's icon number.
     return TRUE;
 }
 
 void CConfigDlg::OnSysCommand(UINT nID, LPARAM lParam) {
-    if ((nID & 0xFFF0u) == static_cast<UINT>(IDM_ABOUTBOX)) {
-        CAboutDlg dlgAbout;
-        dlgAbout.DoModal();
-    } else {
-        CDialog::OnSysCommand(nID, lParam);
+    switch (static_cast<int>(nID & 0xFFF0u)) {
+        case IDM_ABOUTBOX: {
+            CAboutDlg dlgAbout;
+            dlgAbout.DoModal();
+            break;
+        }
+        case IDM_READPIC: OnReadPic(); break;
+        case IDM_OPEN: OnOpen(); break;
+        case IDM_SAVE: OnSaveSettings(); break;
+        default: CDialog::OnSysCommand(nID, lParam); break;
     }
 }
 
@@ -130,9 +154,72 @@ void CConfigDlg::OnConfiguration1() { ShowProfile(0); }
 
 void CConfigDlg::OnConfiguration2() { ShowProfile(1); }
 
+void CConfigDlg::ExchangePort(CDataExchange* pDX) {
+    DDX_Control(pDX, IDC_COM_PORT, m_comPort);
+    if (!pDX->m_bSaveAndValidate) {
+        RefreshPortList();
+        SelectPort(trovik::ChosenPort(m_settings).name);
+        return;
+    }
+    const int selected = m_comPort.GetCurSel();
+    if (selected >= 0 && selected < trovik::kComPortCount) {
+        m_settings.comPortIndex = selected;
+        m_settings.port.clear();
+    } else if (selected >= trovik::kComPortCount) {
+        m_settings.port = m_otherPorts[static_cast<std::size_t>(selected - trovik::kComPortCount)].port;
+    }
+}
+
+void CConfigDlg::RefreshPortList() {
+    const std::string selected = m_comPort.GetCount() > 0 ? SelectedPort() : std::string();
+    while (m_comPort.GetCount() > trovik::kComPortCount) m_comPort.DeleteString(trovik::kComPortCount);
+    const trovik::PortListResult listing = m_listPorts ? m_listPorts() : trovik::ListSerialPorts();
+    m_otherPorts = OtherPortEntries(listing);
+    for (int i = 0; i < trovik::kComPortCount; ++i) {
+        const std::string name = trovik::ComPortName(i);
+        m_comPort.SetItemToolTip(i, name + " opens " + PortDevice(Ports(), name));
+    }
+    for (const PortListEntry& entry : m_otherPorts) {
+        const int at = m_comPort.InsertString(-1, entry.label);
+        std::string tip = "Opens " + entry.port + (entry.device != entry.port ? " (" + entry.device + ")" : "");
+        if (Ports().Simulated(entry.port)) tip += "; here " + PortDevice(Ports(), entry.port) + " stands in for it";
+        m_comPort.SetItemToolTip(at, tip);
+    }
+    if (!selected.empty()) SelectPort(selected);
+}
+
+void CConfigDlg::SelectPort(const std::string& port) {
+    for (int i = 0; i < trovik::kComPortCount; ++i)
+        if (trovik::ComPortName(i) == port) {
+            m_comPort.SetCurSel(i);
+            return;
+        }
+    for (std::size_t i = 0; i < m_otherPorts.size(); ++i)
+        if (m_otherPorts[i].port == port || m_otherPorts[i].device == port) {
+            m_comPort.SetCurSel(trovik::kComPortCount + static_cast<int>(i));
+            return;
+        }
+    // A port the settings name that this machine does not have now: shown
+    // all the same, so that the user sees what they will program through.
+    m_otherPorts.push_back({port, port + " (not found on this machine now)", port});
+    const int at = m_comPort.InsertString(-1, m_otherPorts.back().label);
+    m_comPort.SetItemToolTip(at, "Opens " + port);
+    m_comPort.SetCurSel(at);
+}
+
+std::string CConfigDlg::SelectedPort() const {
+    const int selected = m_comPort.GetCurSel();
+    if (selected >= trovik::kComPortCount && selected - trovik::kComPortCount < static_cast<int>(m_otherPorts.size()))
+        return m_otherPorts[static_cast<std::size_t>(selected - trovik::kComPortCount)].port;
+    return trovik::ComPortName(std::max(selected, 0));
+}
+
+void CConfigDlg::OnDropDownComPort() { RefreshPortList(); }
+
 // Pair by pair: the shown profile's control, then its partner's; nothing is
 // read or written.
 void CConfigDlg::ShowProfile(int shown) {
+    m_settings.shownProfile = shown;
     for (const trovik::SettingsField& field : trovik::kSettingsFields) {
         if (field.profile != shown) continue;
         GetDlgItem(field.controlId)->ShowWindow(SW_SHOW);
@@ -155,7 +242,7 @@ void CConfigDlg::OnCreateHexFile() {
 
 void CConfigDlg::OnProgramPic() {
     if (!UpdateData(TRUE)) return;
-    const trovik::PortChoice port = trovik::PortNameForIndex(m_settings.comPortIndex);
+    const trovik::PortChoice port = trovik::ChosenPort(m_settings);
     if (port.name.empty()) {
         AfxMessageBox(port.error);
         return;
@@ -169,7 +256,7 @@ void CConfigDlg::OnProgramPic() {
     const std::vector<std::string> notes = trovik::BeaconTextTails(*built.image, m_settings);
     // What the chip holds now is kept beside the template before anything
     // is written over it.
-    const std::string backupPath = trovik::NewBackupPath(m_files, ".", trovik::LocalTimestamp());
+    const std::string backupPath = trovik::NewTimestampedPath(m_files, ".", trovik::kBackupPrefix, trovik::LocalTimestamp());
     if (auto problem = m_files.CheckNewFile(backupPath)) {
         AfxMessageBox("Before programming, Trovik saves what the chip holds as " + backupPath + " in " +
                       CurrentFolder() + ", but it cannot: " + *problem +
@@ -203,6 +290,117 @@ void CConfigDlg::OnProgramPic() {
     }
     AfxMessageBox(message);
     if (m_bCloseWhenDone) EndDialog(IDCANCEL);
+}
+
+void CConfigDlg::OnReadPic() {
+    // The boxes are not read: reading the chip needs only the port.
+    const std::string port = SelectedPort();
+    trovik::PortEnvironment& ports = Ports();
+    trovik::ChipReadOutcome outcome;
+    RunOnChip("Entering program mode on " + port + "...", [&](CProgressSink& sink) {
+        ProgressObserver observer(sink, "Reading");
+        trovik::SystemSleeper realSleeper;
+        trovik::Sleeper& sleeper = ports.SleeperFor(port, realSleeper);
+        if (&sleeper == &realSleeper) trovik::RaiseProcessPriority();
+        outcome = trovik::ReadChip(port, ports.Ports(), sleeper, observer);
+    }, [&](const std::string& failure) {
+        outcome.end = trovik::SessionEnd::PortError;
+        outcome.message = failure;
+    });
+
+    const trovik::ChipPresence presence = trovik::JudgePresence(outcome.contents);
+    if (outcome.end != trovik::SessionEnd::Completed) {
+        AfxMessageBox(outcome.message + " The window shows what it showed before.");
+    } else if (presence != trovik::ChipPresence::Answers) {
+        AfxMessageBox(trovik::NoChipMessage(presence, port) + " The window shows what it showed before.");
+    } else {
+        // The image is kept, as trovik-cli read keeps it, beside the template.
+        const trovik::HexImage image = trovik::ImageFromWords(outcome.contents.words, outcome.contents.configurationWord);
+        const std::string path =
+            trovik::NewTimestampedPath(m_files, ".", trovik::kReadBackPrefix, trovik::LocalTimestamp());
+        const trovik::FileAccess::WriteResult written = m_files.ReplaceFile(path, image.View());
+        const trovik::DecodedSettings decoded = trovik::DecodeSettingsBlock(image);
+        ShowSettings(decoded.settings, false);
+        std::string message = "Read " + std::to_string(trovik::kProgramWordCount) +
+                              " words and the configuration word " +
+                              trovik::HexWord(outcome.contents.configurationWord) + " (device ID " +
+                              trovik::HexWord(outcome.contents.deviceId) + ") from " + port +
+                              "; the window shows the settings they hold. Nothing was written to the chip.\n\n";
+        message += written.failure ? "The image could not be saved as " + path + ": " + *written.failure + "."
+                                   : "The image is saved as " + path + " in " + CurrentFolder() + "." +
+                                         (written.note.empty() ? "" : " " + written.note);
+        message += NotesText(decoded);
+        AfxMessageBox(message);
+    }
+    if (m_bCloseWhenDone) EndDialog(IDCANCEL);
+}
+
+void CConfigDlg::OnOpen() {
+    CFileDialog dialog(TRUE, "toml", {},
+                       "Settings and images (*.toml;*.HEX;*.hex)|*.toml;*.HEX;*.hex|Settings files (*.toml)|*.toml|"
+                       "Images (*.HEX;*.hex)|*.HEX;*.hex|All files (*)|*||",
+                       this);
+    if (dialog.DoModal() != IDOK) return;
+    const std::string path = dialog.GetPathName();
+    const trovik::FileAccess::ReadResult read = m_files.ReadFile(path, trovik::kMaxSettingsFileBytes + 1);
+    if (!read.ok) {
+        AfxMessageBox("cannot read " + path + ": " + read.reason + ".");
+        return;
+    }
+    if (!trovik::LooksLikeHexImage(read.bytes)) {
+        // The command line's reading, and its messages, word for word.
+        const trovik::SettingsLoadResult loaded = trovik::ReadSettingsFile(m_files, path);
+        if (!loaded.settings) {
+            AfxMessageBox(loaded.error);
+            return;
+        }
+        ShowSettings(*loaded.settings, true);
+        return;
+    }
+    const trovik::HexImageRead image = trovik::HexImageFromText(read.bytes, path, trovik::ImageRole::Image);
+    if (!image.image) {
+        AfxMessageBox(image.error);
+        return;
+    }
+    const trovik::DecodedSettings decoded = trovik::DecodeSettingsBlock(*image.image);
+    // A value the window would refuse is refused here too, before anything
+    // changes.
+    trovik::TrackerSettings checked;
+    if (const auto failure = trovik::FillSettings(trovik::SettingsForm(decoded.settings), checked)) {
+        AfxMessageBox(path + " holds a value the window refuses: " + trovik::QualifiedKey(*failure->field) + ": " +
+                      failure->message);
+        return;
+    }
+    ShowSettings(decoded.settings, false);
+    if (const std::string notes = NotesText(decoded); !notes.empty())
+        AfxMessageBox("The window shows the settings " + path + " holds." + notes);
+}
+
+void CConfigDlg::OnSaveSettings() {
+    if (!UpdateData(TRUE)) return;
+    CFileDialog dialog(FALSE, "toml", "trovik.toml", "Settings files (*.toml)|*.toml|All files (*)|*||", this);
+    if (dialog.DoModal() != IDOK) return;
+    const std::string path = dialog.GetPathName();
+    const trovik::FileAccess::WriteResult written = m_files.ReplaceFile(path, trovik::WriteSettingsFile(m_settings, true));
+    if (written.failure) {
+        AfxMessageBox("The settings could not be saved as " + path + ": " + *written.failure + "." +
+                      (written.earlierIntact ? " Any earlier " + path + " is unchanged." : ""));
+        return;
+    }
+    AfxMessageBox("Settings saved as " + path + "." + (written.note.empty() ? "" : " " + written.note));
+}
+
+void CConfigDlg::ShowSettings(trovik::TrackerSettings settings, bool withWindowSettings) {
+    if (!withWindowSettings) {
+        // The port chosen and the configuration shown stay as they are.
+        settings.shownProfile = m_settings.shownProfile;
+        const int selected = m_comPort.GetCurSel();
+        settings.comPortIndex = selected >= 0 && selected < trovik::kComPortCount ? selected : m_settings.comPortIndex;
+        settings.port = selected >= trovik::kComPortCount ? SelectedPort() : std::string();
+    }
+    m_settings = settings;
+    UpdateData(FALSE);
+    ShowProfile(m_settings.shownProfile);
 }
 
 void CConfigDlg::RunOnChip(const std::string& firstLine, const std::function<void(CProgressSink&)>& work,

@@ -3,9 +3,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/afxprogress.h"
-
 #include "framework/afxwin.h"
 #include "platform/file_access.h"
 #include "platform/serial_ports.h"
@@ -15,7 +15,8 @@
 #include "ui/programming_ports.h"
 
 // The main dialog: both configurations in the same places, one shown at a
-// time, and the two actions that use them both.
+// time, and the two actions that use them both; from its menu, reading a
+// tracker into the window and opening and saving settings.
 class CConfigDlg : public CDialog {
 public:
     explicit CConfigDlg(CWnd* pParent = nullptr);
@@ -26,6 +27,9 @@ public:
     // Where "Program PIC" programs; the machine's serial ports unless set.
     // The ports must outlive the dialog.
     void SetProgrammingPorts(trovik::PortEnvironment& ports) { m_pPorts = &ports; }
+    // Where the port list's ports after COM1 to COM8 come from; the
+    // machine's own listing unless set.
+    void SetPortLister(std::function<trovik::PortListResult()> lister) { m_listPorts = std::move(lister); }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -40,12 +44,29 @@ protected:
     afx_msg void OnConfiguration1();
     afx_msg void OnConfiguration2();
     afx_msg void OnCreateHexFile();
+    afx_msg void OnDropDownComPort();
     void OnProgramPic();
+    void OnReadPic();
+    void OnOpen();
+    void OnSaveSettings();
 
     DECLARE_MESSAGE_MAP()
 
 private:
     void ExchangeField(CDataExchange* pDX, const trovik::SettingsField& field);
+    // The port list: COM1 to COM8 (comPortIndex), then the machine's other
+    // ports (the settings' port by name).
+    void ExchangePort(CDataExchange* pDX);
+    void RefreshPortList();
+    // Selects the entry that opens `port`, adding one when the machine has
+    // no such port now.
+    void SelectPort(const std::string& port);
+    // What the list's selection opens: "COM3", "/dev/serial/by-id/...".
+    std::string SelectedPort() const;
+    // The settings as the boxes will show them: `settings`' tracker values
+    // with the window's own (the port, the shown configuration), or the
+    // settings' own too.
+    void ShowSettings(trovik::TrackerSettings settings, bool withWindowSettings);
     // Shows one profile's controls and hides the other's.
     void ShowProfile(int shown);
     trovik::PortEnvironment& Ports();
@@ -64,4 +85,6 @@ private:
     CComboBox m_comPort;
     bool m_bWorking = false;          // a run on the chip is under way
     bool m_bCloseWhenDone = false;    // the user closed the dialog meanwhile
+    std::function<trovik::PortListResult()> m_listPorts;
+    std::vector<PortListEntry> m_otherPorts;  // the list's entries after COM8
 };

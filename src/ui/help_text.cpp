@@ -56,7 +56,7 @@ std::string ConfigHelpText(const std::string& folder, const std::string& portSum
         "\n"
         "The window holds two configurations. The radio buttons \"Configuration 1\" and\n"
         "\"Configuration 2\" choose which one you see; both always go into the firmware.\n"
-        "Every start begins with the defaults; nothing is saved.\n"
+        "Every start begins with the defaults; nothing is saved unless you save it.\n"
         "\n"
         "Files\n"
         "  Template: " + templateName + " in " + folder + ", read by both buttons.\n"
@@ -73,7 +73,15 @@ std::string ConfigHelpText(const std::string& folder, const std::string& portSum
         "  Create Hex File: writes the patched firmware to " + outputName + ".\n"
         "  Quit (Escape, Alt+F4): ends the program.\n"
         "  F1: this help. Right click on the window's background, or Alt+Space, opens\n"
-        "  the menu with \"About Trovik...\".\n"
+        "  the menu:\n"
+        "    Read PIC (Ctrl+R): reads the tracker's chip through the chosen port into\n"
+        "      both configurations, and keeps the image read as TROVIK-READ-<date>-\n"
+        "      <time>.HEX in the same folder. Nothing is written to the chip.\n"
+        "    Open... (Ctrl+O): shows the settings of a settings file (.toml) or an\n"
+        "      image (OUTPUT.HEX, a read image, a backup).\n"
+        "    Save Settings... (Ctrl+S): checks every box as Create Hex File does and\n"
+        "      saves the settings as a file that trovik-cli and Open... read.\n"
+        "    About Trovik...\n"
         "  Both buttons first check every box of both configurations and stop at the\n"
         "  first wrong one; a box of the hidden configuration takes the focus when you\n"
         "  show that configuration.\n"
@@ -82,6 +90,8 @@ std::string ConfigHelpText(const std::string& folder, const std::string& portSum
     AddLines(text, std::begin(kConfigurationLines), std::end(kConfigurationLines));
     text += "\nShared by both configurations\n";
     AddLines(text, std::begin(kSharedLines), std::end(kSharedLines));
-    text += "  Com Port: the serial port of the programming adapter. " + portSummary + "\n";
+    text += "  Com Port: the serial port of the programming adapter. " + portSummary +
+            " After them the list shows this machine's other serial ports, USB adapters\n"
+            "  among them, as they are when the list drops down.\n";
     return text;
 }

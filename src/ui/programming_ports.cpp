@@ -1,8 +1,10 @@
 #include "ui/programming_ports.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/serial_ports.h"
+#include "settings/tracker_settings.h"
 
 std::unique_ptr<trovik::PortEnvironment> MakeProgrammingPorts(trovik::PortFactory& machinePorts,
                                                               trovik::FileAccess& files) {
@@ -20,4 +22,34 @@ std::string PortSummary(const trovik::PortEnvironment& ports) {
         return "Every port opens a simulated chip (" + ports.SimulateEvery() +
                "), as TROVIK_SIMULATED_PORT asks; no serial port is used.";
     return "COM1 to COM8 open " + PortDevice(ports, "COM1") + " to " + PortDevice(ports, "COM8") + ".";
+}
+
+namespace {
+
+std::string BaseName(const std::string& path) {
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::vector<PortListEntry> OtherPortEntries(const trovik::PortListResult& listing) {
+    std::vector<PortListEntry> entries;
+    for (const trovik::SerialPortInfo& info : listing.ports) {
+        if (!info.comName.empty() &&
+            std::find(trovik::kComPortNames.begin(), trovik::kComPortNames.end(), info.comName) !=
+                trovik::kComPortNames.end())
+            continue;  // COM1 to COM8 stand at the top already
+        PortListEntry entry;
+        const std::string shown = info.comName.empty() ? BaseName(info.device) : info.comName;
+        entry.port = !info.stableNames.empty() ? info.stableNames.front()
+                     : !info.comName.empty()   ? info.comName
+                                               : info.device;
+        entry.device = info.device;
+        entry.label = shown;
+        if (!info.product.empty()) entry.label += " \xE2\x80\x94 " + info.product;  // an em dash
+        if (!info.stableNames.empty()) entry.label += " (by-id: " + BaseName(info.stableNames.front()) + ")";
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }

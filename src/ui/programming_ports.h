@@ -18,3 +18,18 @@ std::unique_ptr<trovik::PortEnvironment> MakeProgrammingPorts(trovik::PortFactor
 std::string PortDevice(const trovik::PortEnvironment& ports, const std::string& portName);
 // The same for the whole list, in a line of the help.
 std::string PortSummary(const trovik::PortEnvironment& ports);
+
+#include <vector>
+
+#include "platform/port_list.h"
+
+// An entry of the window's port list after COM1 to COM8: another port of
+// this machine.
+struct PortListEntry {
+    std::string port;    // what it opens: the stable name where there is one
+    std::string label;   // "ttyUSB0 — FT232R USB UART (by-id: usb-FTDI_...)"
+    std::string device;  // the device behind it, for the tip
+};
+// The ports of a listing that COM1 to COM8 do not already reach, in the
+// listing's order.
+std::vector<PortListEntry> OtherPortEntries(const trovik::PortListResult& listing);

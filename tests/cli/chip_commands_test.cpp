@@ -1,9 +1,14 @@
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include "support/win32.h"
+#endif
 
 #include <CLI/CLI.hpp>
 #include <gtest/gtest.h>
@@ -60,7 +65,7 @@ TEST(ReadCli, GivesBackTheWordsOfTheSimulatedChipAsAValidImage) {
     ASSERT_EQ(back.size(), kTemplateImageSize);
     EXPECT_EQ(FindTemplateProblem(back), std::nullopt);
     EXPECT_EQ(WordsOf(back), WordsOf(f.Read("OUTPUT.HEX")));
-    EXPECT_EQ(f.Shell("objcopy -I ihex -O binary back.hex back.bin"), 0);
+    f.ExpectHexToolsAccept("back.hex");
     // A read-back decodes like the image it came from.
     auto decoded = [&](const std::string& image) {
         const std::string out = f.Run({"decode", image}).out;
@@ -154,7 +159,13 @@ TEST(ProbeCli, SimulatedChipAndNoChip) {
     auto r = f.Run({"probe", "--port", "sim"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("A chip answers: device ID 0x0560"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("A full programming run on this port takes about 0:12"), std::string::npos) << r.out;
+    // The sleeps at their nominal length come to 0:12; the port's operations
+    // are timed for real and add a little on a busy machine, even for the
+    // simulated port.
+    const std::string estimate = "A full programming run on this port takes about ";
+    const auto at = r.out.find(estimate);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_GE(r.out.substr(at + estimate.size(), 4), "0:12") << r.out;
     r = f.Run({"probe", "--port", "sim:absent", "--trace", "t.txt"});
     EXPECT_EQ(r.exitCode, 4);
     EXPECT_NE(r.out.find("No chip answered on sim:absent: every bit read 0."), std::string::npos) << r.out;
@@ -225,6 +236,54 @@ TEST(ProbeChip, EstimateCountsSleepsAtLeastAtTheirNominalLength) {
     EXPECT_EQ(EstimateDuration(counts, timings), std::chrono::milliseconds(10 + 2 + 75));
 }
 
+#ifdef _WIN32
+// Windows lists its ports in the registry; the test writes a list of its
+// own under HKEY_CURRENT_USER.
+TEST(PortsCli, ListsFromTheRegistryWithoutOpeningPorts) {
+    const std::wstring subkey = L"Software\\Trovik tests\\SERIALCOMM-" + std::to_wstring(::GetCurrentProcessId());
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                                nullptr),
+              ERROR_SUCCESS);
+    auto set = [&](const wchar_t* device, const std::wstring& comName) {
+        ::RegSetValueExW(key, device, 0, REG_SZ, reinterpret_cast<const BYTE*>(comName.c_str()),
+                         static_cast<DWORD>((comName.size() + 1) * sizeof(wchar_t)));
+    };
+    set(L"\\Device\\VCP0", L"COM10");
+    set(L"\\Device\\Serial0", L"COM2");
+    set(L"\\Device\\Silabser0", L"COM9");
+    const DWORD notAName = 7;
+    ::RegSetValueExW(key, L"\\Device\\Odd0", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&notAName), sizeof notAName);
+    ::RegCloseKey(key);
+
+    cli::PortsCommand command;
+    command.registryKey = "HKEY_CURRENT_USER\\Software\\Trovik tests\\SERIALCOMM-" +
+                          std::to_string(::GetCurrentProcessId());
+    const auto r = RunCommand(command, {"ports"});
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Trovik tests");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "COM2   \\Device\\Serial0\nCOM9   \\Device\\Silabser0\nCOM10  \\Device\\VCP0\n");
+
+    // No key: Windows has not seen a serial port yet.
+    command.registryKey += "-missing";
+    const auto none = RunCommand(command, {"ports"});
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(none.out, "No serial ports found. A USB serial adapter shows up here once it is plugged in.\n");
+    command.registryKey = "HKEY_NOWHERE\\SERIALCOMM";
+    EXPECT_EQ(RunCommand(command, {"ports"}).exitCode, 3);
+}
+
+// The machine's own list; under Wine it holds the ports Wine made.
+TEST(PortsCli, ListsTheMachinesComPorts) {
+    CliFolder f;
+    const auto r = f.Run({"ports"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    if (const char* port = std::getenv("TROVIK_TEST_PTY_PORT")) {
+        EXPECT_NE(r.out.find(std::string(port) + "  \\Device\\"), std::string::npos) << r.out;
+    }
+}
+#else
 TEST(PortsCli, ListsFromTheSystemsTreeWithoutOpeningPorts) {
     namespace fs = std::filesystem;
     CliFolder f;
@@ -267,6 +326,8 @@ TEST(PortsCli, ListsFromTheSystemsTreeWithoutOpeningPorts) {
     command.sysClassTty = (root / "missing").string();
     EXPECT_EQ(RunCommand(command, {"ports"}).exitCode, 3);
 }
+
+#endif
 
 }  // namespace
 }  // namespace trovik

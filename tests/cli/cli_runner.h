@@ -6,27 +6,30 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include "support/run_program.h"
+
 namespace trovik::testing {
+
+// A path from UTF-8 text, whatever the system's code page.
+inline std::filesystem::path PathFromUtf8(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 // Runs the built trovik-cli in a folder of its own, as a user would.
 class CliFolder {
 public:
-    CliFolder() {
+    // `name` becomes part of the folder's name (UTF-8).
+    explicit CliFolder(const std::filesystem::path& name = "trovik-cli") {
         static int serial = 0;
-        dir_ = std::filesystem::path(::testing::TempDir()) /
-               ("trovik-cli-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        std::filesystem::path folder = name;
+        folder += "-" + ProcessTag() + "-" + std::to_string(serial++);
+        dir_ = std::filesystem::path(::testing::TempDir()) / folder;
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
-    ~CliFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    ~CliFolder() { RemoveFolder(dir_); }
     CliFolder(const CliFolder&) = delete;
     CliFolder& operator=(const CliFolder&) = delete;
 
@@ -36,40 +39,95 @@ public:
         std::string err;
     };
 
-    // Arguments are passed through the shell in single quotes.
+    // The arguments reach trovik-cli exactly as given. Its output's line
+    // ends are \n on every system (a Windows program writes \r\n).
     Result Run(const std::vector<std::string>& args) const {
-        std::string command = "cd '" + dir_.string() + "' && '" TROVIK_CLI "'";
-        for (const auto& arg : args) {
-            std::string quoted;
-            for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-            command += " '" + quoted + "'";
-        }
-        command += " >.stdout 2>.stderr </dev/null";
-        const int status = std::system(command.c_str());
-        Result result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(".stdout"), Read(".stderr")};
+        const int code = RunProgram(TROVIK_CLI, args, dir_, dir_ / ".stdout", dir_ / ".stderr");
+        Result result{code, TextLines(Read(".stdout")), TextLines(Read(".stderr"))};
         std::filesystem::remove(dir_ / ".stdout");
         std::filesystem::remove(dir_ / ".stderr");
         return result;
     }
 
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    std::string Read(const std::string& name) const {
+    const std::filesystem::path& Folder() const { return dir_; }
+    // The whole path of a file in the folder; both in UTF-8.
+    std::string Path(const std::string& name) const { return Utf8(dir_ / PathFromUtf8(name)); }
+    std::string Read(const std::filesystem::path& name) const {
         std::ifstream in(dir_ / name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    void Write(const std::string& name, const std::string& bytes) const {
+    void Write(const std::filesystem::path& name, const std::string& bytes) const {
         std::ofstream(dir_ / name, std::ios::binary) << bytes;
     }
-    bool Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
-    void CopySampleTemplate(const std::string& name = "TROVIK.HEX") const {
+    bool Exists(const std::filesystem::path& name) const { return std::filesystem::exists(dir_ / name); }
+    void CopySampleTemplate(const std::filesystem::path& name = "TROVIK.HEX") const {
         std::filesystem::copy_file(TROVIK_SOURCE_DIR "/examples/TROVIK.HEX", dir_ / name,
                                    std::filesystem::copy_options::overwrite_existing);
     }
+    // Makes a file read-only: its permission bits, or its Read-only
+    // attribute on Windows.
+    void MakeReadOnly(const std::string& name) const {
+        using std::filesystem::perms;
+        std::filesystem::permissions(dir_ / name, perms::owner_read | perms::group_read | perms::others_read);
+    }
+    // Checks an Intel HEX file with objcopy and srec_cat, where the system
+    // has them. Windows has neither: there the tests compare the bytes with
+    // the files these tools accept on Linux.
+    void ExpectHexToolsAccept(const std::string& name) const {
+#ifdef _WIN32
+        (void)name;
+#else
+        const auto out = dir_ / ".tool-out";
+        EXPECT_EQ(RunProgram("objcopy", {"-I", "ihex", "-O", "binary", name, ".tool.bin"}, dir_, out, out), 0) << name;
+        EXPECT_EQ(RunProgram("srec_cat", {name, "-intel", "-o", "/dev/null", "-binary"}, dir_, out, out), 0) << name;
+        std::filesystem::remove(out);
+        std::filesystem::remove(dir_ / ".tool.bin");
+#endif
+    }
+
+#ifndef _WIN32
+    // A shell command line run in the folder, for what only a shell does:
+    // pipes, signals, limits. Its exit status as the shell gives it.
     int Shell(const std::string& command) const {
-        return std::system(("cd '" + dir_.string() + "' && " + command).c_str());
+        return RunProgram("/bin/sh", {"-c", command}, dir_, dir_ / ".shell-out", dir_ / ".shell-out");
+    }
+#endif
+
+    static std::string Utf8(const std::filesystem::path& path) {
+        const std::u8string text = path.u8string();
+        return {text.begin(), text.end()};
+    }
+
+    // Removes a folder with all in it, read-only files too (which Windows
+    // will not remove).
+    static void RemoveFolder(const std::filesystem::path& folder) {
+        namespace fs = std::filesystem;
+        std::error_code ignored;
+        for (fs::recursive_directory_iterator it(folder, ignored), end; !ignored && it != end; it.increment(ignored))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(folder, ignored);
     }
 
 private:
+    static std::string TextLines(std::string text) {
+#ifdef _WIN32
+        std::string lines;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
+        return lines;
+#else
+        return text;
+#endif
+    }
+
+    static std::string ProcessTag() {
+#ifdef _WIN32
+        return std::to_string(::GetCurrentProcessId());
+#else
+        return std::to_string(::getpid());
+#endif
+    }
+
     std::filesystem::path dir_;
 };
 

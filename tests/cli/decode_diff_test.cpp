@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/settings_file.h"
+#include "settings_file/settings_file.h"
 #include "cli_runner.h"
 #include "image/settings_decode.h"
 #include "image/image_words.h"
@@ -75,10 +75,10 @@ private:
 // What `decode` writes and `export --settings` reads, without the processes.
 TrackerSettings ThroughSettingsFile(const HexImage& image) {
     const DecodedSettings decoded = DecodeSettingsBlock(image);
-    std::vector<cli::SettingsFileNote> notes;
+    std::vector<SettingsFileNote> notes;
     for (const auto& note : decoded.notes) notes.push_back({&FindField(note.field, note.profile), note.text});
-    const std::string text = cli::WriteSettingsFile(decoded.settings, false, notes);
-    const cli::SettingsLoadResult loaded = cli::LoadSettings(text, "decoded.toml", {});
+    const std::string text = WriteSettingsFile(decoded.settings, false, notes);
+    const SettingsLoadResult loaded = LoadSettings(text, "decoded.toml", {});
     EXPECT_TRUE(loaded.settings) << loaded.error << "\n" << text;
     return loaded.settings.value_or(TrackerSettings());
 }

@@ -1,16 +1,16 @@
+#include <filesystem>
 #include <string>
-
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
-#include "cli/settings_file.h"
+#include "settings_file/settings_file.h"
 #include "cli_runner.h"
 
 namespace trovik {
 namespace {
 
 using testing::CliFolder;
+using testing::PathFromUtf8;
 
 const std::string kGolden = TROVIK_TEST_DATA "/default_output.hex";
 
@@ -27,9 +27,8 @@ TEST(ExportCli, DefaultsGiveTheGoldenImageThatObjcopyAndSrecCatAccept) {
     EXPECT_EQ(r.out, "Hex file saved as OUTPUT.HEX.\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(f.Read("OUTPUT.HEX"), Golden());
-    EXPECT_EQ(f.Shell("objcopy -I ihex -O binary OUTPUT.HEX out.bin"), 0);
-    EXPECT_EQ(f.Shell("srec_cat OUTPUT.HEX -intel -o /dev/null -binary"), 0);
-    EXPECT_EQ(f.Shell("srec_cat TROVIK.HEX -intel -o /dev/null -binary"), 0);
+    f.ExpectHexToolsAccept("OUTPUT.HEX");
+    f.ExpectHexToolsAccept("TROVIK.HEX");
 }
 
 TEST(ExportCli, SettingsFileAndOverrides) {
@@ -56,7 +55,7 @@ TEST(ExportCli, SettingsFileAndOverrides) {
     EXPECT_EQ(low(78), "5C");
     EXPECT_EQ(low(79), "4a");
     EXPECT_EQ(low(83) + low(86) + low(87) + low(88), "63e9203f");  // "café ?"
-    EXPECT_EQ(f.Shell("objcopy -I ihex -O binary my.hex out.bin"), 0);
+    f.ExpectHexToolsAccept("my.hex");
 
     // Unchanged settings, unchanged bytes.
     r = f.Run({"export", "--settings", "s.toml", "--set", "configuration2.iconCode=4a", "--template",
@@ -121,15 +120,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingsFile, ToolChoicesAreReadAsBoxNumbersAndPriorityMeansTheListsEntry) {
     for (const char* text : {" 3", "3 ", "+3", "\t3"}) {
-        const auto loaded = cli::LoadSettings("", "s.toml", {std::string("comPortIndex=") + text});
+        const auto loaded = LoadSettings("", "s.toml", {std::string("comPortIndex=") + text});
         ASSERT_TRUE(loaded.settings) << loaded.error;
         EXPECT_EQ(loaded.settings->comPortIndex, 3) << text;
     }
-    const auto loaded = cli::LoadSettings("[configuration1]\nmessageCode = \"Priority\"\nshownProfile = 1\n", "s.toml",
+    const auto loaded = LoadSettings("[configuration1]\nmessageCode = \"Priority\"\nshownProfile = 1\n", "s.toml",
                                           {"configuration2.messageCode=priority"});
     // shownProfile belongs to no configuration.
     EXPECT_FALSE(loaded.settings);
-    const auto priority = cli::LoadSettings("shownProfile = \"1\"\n[configuration1]\nmessageCode = \"Priority\"\n",
+    const auto priority = LoadSettings("shownProfile = \"1\"\n[configuration1]\nmessageCode = \"Priority\"\n",
                                             "s.toml", {"configuration2.messageCode=priority"});
     ASSERT_TRUE(priority.settings) << priority.error;
     EXPECT_EQ(priority.settings->profiles[0].messageCode, 6);
@@ -154,6 +153,35 @@ TEST(ExportCli, SaysWhenAnEarlierTextsRestFollowsTheBeaconText) {
     EXPECT_EQ(r.err, "");
 }
 
+// A port by name goes through a settings file and back, and program and
+// verify use it when --port does not name another.
+TEST(SettingsFile, APortByNameIsKeptAndUsed) {
+    TrackerSettings settings;
+    settings.port = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5\"0\"-if00-port0";
+    for (bool comments : {true, false}) {
+        const auto loaded = LoadSettings(WriteSettingsFile(settings, comments), "s.toml", {});
+        ASSERT_TRUE(loaded.settings) << loaded.error;
+        EXPECT_EQ(loaded.settings->port, settings.port);
+    }
+    EXPECT_EQ(LoadSettings(WriteSettingsFile(TrackerSettings(), true), "s.toml", {}).settings->port, "");
+    EXPECT_EQ(LoadSettings("port = 5\n", "s.toml", {}).error, "s.toml: port: expected a string, not an integer");
+    EXPECT_EQ(ChosenPort(*LoadSettings("", "s", {"port=COM12"}).settings).name, "COM12");
+    // A name a settings file could not hold is refused rather than written
+    // into a file that no longer loads.
+    for (const char* name : {"port=/dev/tty\xffUSB0", "port=\xc0\xaf", "port=\xed\xa0\x80", "port=A\xe2\x82"})
+        EXPECT_EQ(LoadSettings("", "s", {name}).error, "--set port: expected UTF-8 text (--port takes any name)") << name;
+    EXPECT_EQ(LoadSettings("", "s", {"port=/dev/serial/by-id/usb-\xc3\xa9t\xc3\xa9"}).settings->port,
+              "/dev/serial/by-id/usb-\xc3\xa9t\xc3\xa9");
+
+    CliFolder f;
+    f.CopySampleTemplate();
+    f.Write("s.toml", "comPortIndex = 3\nport = \"sim:absent\"\n");
+    const auto r = f.Run({"program", "--settings", "s.toml"});
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_NE(r.err.find("No chip answered on sim:absent"), std::string::npos) << r.err;
+    EXPECT_EQ(f.Run({"verify", "--settings", "s.toml", "--port", "sim:image=TROVIK.HEX"}).exitCode, 4);
+}
+
 TEST(ExportCli, TemplateAndOutputProblems) {
     CliFolder f;
     auto r = f.Run({"export"});
@@ -169,13 +197,51 @@ TEST(ExportCli, TemplateAndOutputProblems) {
 
     f.CopySampleTemplate();
     f.Write("OUTPUT.HEX", "read-only output");
-    ::chmod(f.Path("OUTPUT.HEX").c_str(), 0444);
+    f.MakeReadOnly("OUTPUT.HEX");
     r = f.Run({"export"});
     EXPECT_EQ(r.exitCode, 3);
-    EXPECT_EQ(r.err, "trovik-cli: The hex file OUTPUT.HEX could not be saved: the file is read-only (make it writable, "
-                     "e.g. chmod u+w OUTPUT.HEX). Any earlier OUTPUT.HEX is unchanged.\n");
+#ifdef _WIN32
+    const std::string whatToDo = "clear Read-only in its Properties, or: attrib -r \"OUTPUT.HEX\"";
+#else
+    const std::string whatToDo = "make it writable, e.g. chmod u+w OUTPUT.HEX";
+#endif
+    EXPECT_EQ(r.err, "trovik-cli: The hex file OUTPUT.HEX could not be saved: the file is read-only (" + whatToDo +
+                         "). Any earlier OUTPUT.HEX is unchanged.\n");
     EXPECT_EQ(f.Read("OUTPUT.HEX"), "read-only output");
     EXPECT_EQ(r.out, "");
+}
+
+// Folder and file names in any script, given relative to the folder the
+// program runs in and as whole paths; and texts in them reach the image.
+TEST(ExportCli, NamesWithLettersBeyondAscii) {
+    const std::string folderName = "Tr\xC3\xB6vik \xE6\x97\xA5\xE6\x9C\xAC \xCE\xB1\xCE\xB2";  // Trövik 日本 αβ
+    CliFolder f(PathFromUtf8(folderName));
+    ASSERT_NE(CliFolder::Utf8(f.Folder()).find(folderName), std::string::npos);
+    const std::string templateName = "mod\xC3\xA8le.hex";          // modèle.hex
+    const std::string settingsName = "r\xC3\xA9glages \xD0\xB6.toml";  // réglages ж.toml
+    const std::string outputName = "sortie-\xC3\xBC.hex";           // sortie-ü.hex
+    f.CopySampleTemplate(PathFromUtf8(templateName));
+    f.Write(PathFromUtf8(settingsName), "[configuration1]\nbeaconText = \"Gr\xC3\xBC\xC3\x9F\xC3\xA9\"\n");
+
+    auto r = f.Run({"export", "--settings", settingsName, "--template", templateName, "--output", outputName});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Hex file saved as " + outputName + ".\n");
+    const std::string image = f.Read(PathFromUtf8(outputName));
+    ASSERT_EQ(image.size(), 5801u);
+    auto low = [&](std::size_t word) { return image.substr(45 * (word / 8) + 9 + 4 * (word % 8), 2); };
+    EXPECT_EQ(low(83) + low(84) + low(85) + low(86) + low(87), "4772fcdfe9");  // "Grüßé" in Latin-1
+
+    const std::string outputPath = f.Path(outputName);
+    r = f.Run({"export", "--settings", f.Path(settingsName), "--template", f.Path(templateName), "--output",
+               outputPath});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Hex file saved as " + outputPath + ".\n");
+    EXPECT_EQ(f.Read(PathFromUtf8(outputName)), image);
+
+    r = f.Run({"export", "--template", "n\xC3\xB6ne.hex"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.err, "trovik-cli: The template n\xC3\xB6ne.hex cannot be read: No such file or directory. "
+                     "Nothing was written.\n");
 }
 
 TEST(ExportCli, DefaultsPrintsAFileThatExportTakesBack) {

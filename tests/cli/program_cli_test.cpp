@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include <pty.h>
-
 #include <CLI/CLI.hpp>
 #include <gtest/gtest.h>
 
@@ -17,6 +15,7 @@
 #include "platform/file_access.h"
 #include "sim/line_trace.h"
 #include "sim/sim_ports.h"
+#include "support/pseudo_terminal_port.h"
 
 namespace trovik {
 namespace {
@@ -103,10 +102,12 @@ TEST(ProgramCli, ProgramsASimulatedChipWithExactlyTheProtocolsOperations) {
 }
 
 TEST(ProgramCli, EachFaultEndsWithItsMessageAndExitCodeAndTheLinesSafe) {
-    int master = -1;
-    int slave = -1;
-    char ptyName[128] = {};
-    ASSERT_EQ(::openpty(&master, &slave, ptyName, nullptr, nullptr), 0);  // a port without modem lines
+    const testing::PseudoTerminalPort pty;  // a port without modem lines
+#ifdef _WIN32
+    const std::string missingPort = "TROVIKNOPORT9";
+#else
+    const std::string missingPort = "/nonexistent/ttyUSB9";
+#endif
 
     struct Case {
         std::vector<std::string> args;
@@ -114,17 +115,21 @@ TEST(ProgramCli, EachFaultEndsWithItsMessageAndExitCodeAndTheLinesSafe) {
         std::string out;   // the start of stdout
         std::string says;  // part of stderr
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {{"--port", "sim:fail-at=40"}, 4, "Verify Failed\nword 40 (address 0x0028): expected 0x", ""},
         {{"--port", "sim:absent"}, 4, "", "No chip answered on sim:absent: every bit read 0"},
-        {{"--port", "/nonexistent/ttyUSB9"}, 3, "", "The port /nonexistent/ttyUSB9 does not exist"},
-        {{"--port", ptyName}, 3, "", "Programming on " + std::string(ptyName) +
-                                          " stopped while entering program mode: the port could not lower DTR"},
+        {{"--port", missingPort}, 3, "", "The port " + missingPort + " does not exist"},
         {{"--port", "sim:warp"}, 3, "", "unknown option 'warp'"},
         {{"--port", "sim", "--template", "missing.hex"}, 3, "", "missing.hex"},
         {{"--set", "comPortIndex=8"}, 2, "", "comPortIndex: Please enter an integer between 0 and 7."},
         {{"--port"}, 2, "", "--port"},
     };
+    if (pty.Available())
+        cases.push_back({{"--port", pty.Name()}, 3, "",
+                         "Programming on " + pty.Name() +
+                             " stopped while entering program mode: the port could not lower DTR"});
+    else
+        ADD_FAILURE() << testing::PseudoTerminalPort::kMissing;
     for (const Case& c : cases) {
         CliFolder f;
         f.CopySampleTemplate();
@@ -146,8 +151,6 @@ TEST(ProgramCli, EachFaultEndsWithItsMessageAndExitCodeAndTheLinesSafe) {
         EXPECT_TRUE(breakOn == std::string::npos || trace.rfind("BREAK OFF\n") > breakOn) << name;
         EXPECT_TRUE(trace.ends_with("CLOSE\n")) << name;
     }
-    ::close(slave);
-    ::close(master);
 }
 
 TEST(ProgramCli, NoChipOrAFailedWordLeaveProgramModeWithoutWritingMore) {
@@ -197,7 +200,7 @@ TEST(ProgramCli, WhatCanBeCheckedIsCheckedBeforeThePortOpens) {
         int exitCode;
         std::string says;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {{"--trace", "no/such/folder/t.txt"}, 3, "the line trace could not be written to no/such/folder/t.txt"},
         {{"--backup", "taken.hex"}, 3, "the backup cannot be saved as taken.hex: a file of that name exists"},
         {{"--backup", "no/such/folder/b.hex"}, 3, "the backup cannot be saved as no/such/folder/b.hex"},
@@ -315,6 +318,7 @@ TEST(ProgramCli, InterruptedRunLeavesProgramModeAndTerminalProgressShows) {
     }
 }
 
+#ifndef _WIN32
 TEST(ProgramCli, SignalsThatEndTheProgramLeaveTheLinesSafeFirst) {
     struct Case {
         const char* signal;
@@ -336,6 +340,7 @@ TEST(ProgramCli, SignalsThatEndTheProgramLeaveTheLinesSafeFirst) {
         EXPECT_NE(f.Read("err.txt").find("interrupted"), std::string::npos) << f.Read("err.txt");
     }
 }
+#endif
 
 }  // namespace
 }  // namespace trovik

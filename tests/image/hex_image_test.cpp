@@ -1,10 +1,11 @@
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "image/hex_image.h"
 #include "sample_template.h"
+#include "support/run_program.h"
 
 namespace trovik {
 namespace {
@@ -56,9 +57,12 @@ TEST(HexImage, RecomputesChecksumsOfRecords1To23Only) {
 TEST(HexImage, SampleTemplateIsWhatItsGeneratorMakes) {
     EXPECT_FALSE(FindTemplateProblem(SampleTemplateText()));
     EXPECT_EQ(SampleTemplateText().size(), kTemplateImageSize);
-    const std::string path = ::testing::TempDir() + "generated.hex";
-    ASSERT_EQ(std::system((std::string(MAKE_SAMPLE_TEMPLATE) + " " + path).c_str()), 0);
+    const std::filesystem::path folder = ::testing::TempDir();
+    const std::string path = (folder / "generated.hex").string();
+    const auto log = folder / "generated.log";
+    ASSERT_EQ(testing::RunProgram(MAKE_SAMPLE_TEMPLATE, {path}, folder, log, log), 0);
     EXPECT_EQ(testing::ReadWholeFile(path), SampleTemplateText());
+    std::filesystem::remove(log);
 }
 
 struct Damage {

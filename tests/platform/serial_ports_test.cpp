@@ -1,51 +1,174 @@
-#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <pty.h>
+#ifdef _WIN32
+#include "support/win32.h"
+#else
+#include <cerrno>
+
 #include <sys/prctl.h>
 #include <termios.h>
-#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include "platform/serial_ports.h"
 #include "platform/timing.h"
+#include "support/pseudo_terminal_port.h"
 
 namespace trovik {
 namespace {
 
+using testing::PseudoTerminalPort;
+
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// A pseudo-terminal stands in for a serial port: it keeps termios settings
-// like one, though it has no modem lines.
-class PseudoTerminal {
-public:
-    PseudoTerminal() {
-        EXPECT_EQ(::openpty(&master_, &slave_, name_, nullptr, nullptr), 0);
-    }
-    ~PseudoTerminal() {
-        ::close(slave_);
-        ::close(master_);
-    }
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+#ifdef _WIN32
 
-    std::string Name() const { return name_; }
-    termios Settings() const {
-        termios t{};
-        EXPECT_EQ(::tcgetattr(slave_, &t), 0);
-        return t;
-    }
-    void Set(const termios& t) const { EXPECT_EQ(::tcsetattr(slave_, TCSANOW, &t), 0); }
+TEST(SerialPorts, BareNamesOpenInTheDeviceNamespaceAndPathsAsTheyAre) {
+    struct Case {
+        const char* name;
+        const char* device;
+    };
+    for (const Case& c : {Case{"COM1", "\\\\.\\COM1"}, Case{"COM10", "\\\\.\\COM10"}, Case{"com255", "\\\\.\\com255"},
+                          Case{"CNCA0", "\\\\.\\CNCA0"}, Case{"\\\\.\\COM3", "\\\\.\\COM3"},
+                          Case{"C:\\ports\\x", "C:\\ports\\x"}, Case{"//./COM4", "//./COM4"}})
+        EXPECT_EQ(DevicePathForPortName(c.name), c.device) << c.name;
+}
 
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    char name_[128] = {};
-};
+// A port's settings as Windows gives them, through a handle of our own.
+DCB SettingsOf(const std::string& port) {
+    DCB settings{};
+    settings.DCBlength = sizeof settings;
+    const HANDLE handle = ::CreateFileA(DevicePathForPortName(port).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(handle, INVALID_HANDLE_VALUE) << port;
+    EXPECT_TRUE(::GetCommState(handle, &settings));
+    ::CloseHandle(handle);
+    return settings;
+}
+
+void SetSettings(const std::string& port, DCB settings) {
+    const HANDLE handle = ::CreateFileA(DevicePathForPortName(port).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << port;
+    EXPECT_TRUE(::SetCommState(handle, &settings));
+    ::CloseHandle(handle);
+}
+
+// Wine gives a second handle to an open serial port; Windows does not.
+bool UnderWine() {
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+}
+
+TEST(SerialPorts, OpeningSetsNinetySixHundredEightNoneAndKeepsTheRest) {
+    const PseudoTerminalPort pty;
+    ASSERT_TRUE(pty.Available()) << PseudoTerminalPort::kMissing;
+    DCB before = SettingsOf(pty.Name());
+    before.BaudRate = CBR_19200;
+    before.StopBits = TWOSTOPBITS;
+    before.fOutxCtsFlow = TRUE;
+    before.fInX = TRUE;
+    before.fOutX = TRUE;
+    SetSettings(pty.Name(), before);
+    before = SettingsOf(pty.Name());
+    ASSERT_EQ(before.BaudRate, static_cast<DWORD>(CBR_19200));
+
+    SystemPortFactory ports;
+    PortOpenResult opened = ports.Open(pty.Name());
+    ASSERT_TRUE(opened.port) << opened.error;
+    EXPECT_EQ(opened.settings, "9600 baud, 8 data bits, no parity, 2 stop bits");
+    if (!UnderWine()) {
+        // The port is this program's alone while it is open.
+        const PortOpenResult second = ports.Open(pty.Name());
+        EXPECT_FALSE(second.port);
+        EXPECT_TRUE(Contains(second.error, "is busy: another program holds it")) << second.error;
+    }
+    opened.port.reset();
+
+    const DCB after = SettingsOf(pty.Name());
+    EXPECT_EQ(after.BaudRate, static_cast<DWORD>(CBR_9600));
+    EXPECT_EQ(after.ByteSize, 8);
+    EXPECT_EQ(after.Parity, NOPARITY);
+    EXPECT_EQ(after.StopBits, TWOSTOPBITS);  // stop bits kept
+    EXPECT_FALSE(after.fOutxCtsFlow);
+    EXPECT_FALSE(after.fOutxDsrFlow);
+    EXPECT_FALSE(after.fInX);
+    EXPECT_FALSE(after.fOutX);
+    EXPECT_FALSE(after.fAbortOnError);
+    EXPECT_EQ(after.fDtrControl, before.fDtrControl);  // a steady line stays as it was
+    EXPECT_EQ(after.fRtsControl, before.fRtsControl);
+    EXPECT_TRUE(ports.Open(pty.Name()).port);
+}
+
+TEST(SerialPorts, AFailingLineOperationSaysWhy) {
+    const PseudoTerminalPort pty;  // no modem lines: every line operation fails
+    ASSERT_TRUE(pty.Available()) << PseudoTerminalPort::kMissing;
+    SystemPortFactory ports;
+    PortOpenResult opened = ports.Open(pty.Name());
+    ASSERT_TRUE(opened.port) << opened.error;
+    bool cts = false;
+    EXPECT_FALSE(opened.port->ReadCts(cts));
+    EXPECT_EQ(opened.port->LastError(), "The request is not supported");
+    EXPECT_FALSE(opened.port->SetLine(ModemLine::Dtr, false));
+    EXPECT_FALSE(opened.port->LastError().empty());
+}
+
+TEST(SerialPorts, OpenFailuresNameThePortTheReasonAndWhatToDo) {
+    SystemPortFactory ports;
+    // A device name nothing has made.
+    PortOpenResult missing = ports.Open("TROVIKNOPORT7");
+    EXPECT_FALSE(missing.port);
+    EXPECT_EQ(missing.error,
+              "The port TROVIKNOPORT7 does not exist. Check that the adapter is plugged in and which COM port it is: "
+              "trovik-cli ports lists them, as does Device Manager under Ports (COM & LPT).");
+
+    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "not-a-port";
+    std::ofstream(file) << "x";
+    EXPECT_TRUE(Contains(ports.Open(file.string()).error, "is not a serial port. Name a COM port such as COM3"));
+    std::filesystem::remove(file);
+    EXPECT_TRUE(Contains(ports.Open("NUL").error, "is not a serial port"));
+
+    struct Case {
+        DWORD error;
+        const char* says;
+    };
+    for (const Case& c : {Case{ERROR_FILE_NOT_FOUND, "does not exist"},
+                          Case{ERROR_ACCESS_DENIED, "is busy: another program holds it"},
+                          Case{ERROR_SHARING_VIOLATION, "is busy"},
+                          Case{ERROR_GEN_FAILURE,
+                               "cannot be opened: the device does not work (unplug it and plug it in again). Check the "
+                               "adapter in Device Manager"}}) {
+        const std::string message = DescribePortOpenFailure("COM3", "COM3", PortOpenFailureFromWindowsError(c.error),
+                                                            "the device does not work (unplug it and plug it in again)");
+        EXPECT_TRUE(Contains(message, std::string("The port COM3 ") + c.says)) << message;
+    }
+}
+
+// Wine keeps no timer resolution, so what a test can see is the promise:
+// a sleep lasts at least what was asked, and the sleeper cleans up.
+TEST(SystemSleeper, SleepsAtLeastTheTimeAsked) {
+    SystemSleeper sleeper;
+    for (int ms : {1, 2, 10}) {
+        const auto start = std::chrono::steady_clock::now();
+        sleeper.SleepMs(ms);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(ms));
+    }
+}
+
+#else
+
+// The pseudo-terminal's settings, read and written beside the port.
+termios Settings(const PseudoTerminalPort& pty) {
+    termios t{};
+    EXPECT_EQ(::tcgetattr(pty.Terminal(), &t), 0);
+    return t;
+}
+void Set(const PseudoTerminalPort& pty, const termios& t) { EXPECT_EQ(::tcsetattr(pty.Terminal(), TCSANOW, &t), 0); }
 
 TEST(SerialPorts, ComNamesMapToTtySAndOtherNamesAreDevices) {
     struct Case {
@@ -58,21 +181,22 @@ TEST(SerialPorts, ComNamesMapToTtySAndOtherNamesAreDevices) {
 }
 
 TEST(SerialPorts, OpeningSetsNinetySixHundredEightNoneAndKeepsTheRest) {
-    PseudoTerminal pty;
-    termios before = pty.Settings();
+    const PseudoTerminalPort pty;
+    ASSERT_TRUE(pty.Available());
+    termios before = Settings(pty);
     ::cfsetispeed(&before, B19200);
     ::cfsetospeed(&before, B19200);
     before.c_cflag = (before.c_cflag & ~CSIZE) | CS7 | PARENB | PARODD | CSTOPB | CRTSCTS;
     before.c_iflag |= INPCK | IXOFF | IXON;
     before.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    pty.Set(before);
+    Set(pty, before);
 
     SystemPortFactory ports;
     PortOpenResult opened = ports.Open(pty.Name());
     ASSERT_TRUE(opened.port) << opened.error;
     EXPECT_EQ(opened.settings, "9600 baud, 8 data bits, no parity, 2 stop bits");
 
-    const termios after = pty.Settings();
+    const termios after = Settings(pty);
     EXPECT_EQ(::cfgetospeed(&after), B9600);
     EXPECT_EQ(::cfgetispeed(&after), B9600);
     EXPECT_EQ(after.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
@@ -92,7 +216,8 @@ TEST(SerialPorts, OpeningSetsNinetySixHundredEightNoneAndKeepsTheRest) {
 }
 
 TEST(SerialPorts, AFailingLineOperationSaysWhy) {
-    PseudoTerminal pty;  // no modem lines: every line operation fails
+    const PseudoTerminalPort pty;  // no modem lines: every line operation fails
+    ASSERT_TRUE(pty.Available());
     SystemPortFactory ports;
     PortOpenResult opened = ports.Open(pty.Name());
     ASSERT_TRUE(opened.port) << opened.error;
@@ -138,6 +263,8 @@ TEST(SystemSleeper, KeepsTheTimerSlackMinimalWhileItLives) {
     }
     EXPECT_EQ(::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0), before);
 }
+
+#endif
 
 }  // namespace
 }  // namespace trovik

@@ -32,6 +32,7 @@
 #include "resources/resource.h"
 #include "resources/resource_data.h"
 #include "settings/settings_fields.h"
+#include "settings_file/settings_file.h"
 #include "sim/simulated_chip.h"
 #include "ui/config_app.h"
 #include "ui/config_dlg.h"
@@ -75,6 +76,9 @@ private slots:
     void f1ShowsHelp();
     void programPicKeepsABackup();
     void closingDuringARunStopsItFirst();
+    void portListReachesEveryPortOfTheMachine();
+    void readPicShowsWhatTheChipHolds();
+    void openAndSaveGoThroughTheCommandLinesFiles();
     void signalEndsTheIdleProgram();
     // Last: once a signal has ended the program, no modal loop runs again.
     void signalStopsTheWorkThenEndsTheProgram();
@@ -578,6 +582,138 @@ void ConfigDlgTest::closingDuringARunStopsItFirst() {
     QVERIFY(!window->isVisible());
     const std::shared_ptr<trovik::SimulatedChip> chip = ports.Chip("COM1");
     QVERIFY(chip->PortWasClosed() && !chip->BreakOn() && !chip->Dtr() && !chip->Rts());
+}
+
+namespace {
+
+// A machine with a built-in port (COM1), one beyond COM8, and a USB adapter.
+trovik::PortListResult FakeMachine(bool withSecondAdapter) {
+    trovik::PortListResult listing;
+    listing.ok = true;
+    listing.ports.push_back({"/dev/ttyS0", "COM1", "built-in serial port", "built-in serial port", "", {}});
+    listing.ports.push_back({"/dev/ttyS9", "", "built-in serial port", "built-in serial port", "", {}});
+    if (withSecondAdapter)
+        listing.ports.push_back({"/dev/ttyACM0", "", "USB serial adapter", "CDC Serial", "cdc_acm", {}});
+    listing.ports.push_back({"/dev/ttyUSB0", "", "USB serial adapter", "FT232R USB UART", "ftdi_sio",
+                             {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"}});
+    return listing;
+}
+
+QStringList Entries(QComboBox* list) {
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i) entries << list->itemText(i);
+    return entries;
+}
+
+}  // namespace
+
+void ConfigDlgTest::portListReachesEveryPortOfTheMachine() {
+    bool second = false;
+    m_dlg.reset();
+    m_dlg = std::make_unique<CConfigDlg>();
+    m_dlg->SetProgrammingPorts(*m_ports);
+    m_dlg->SetPortLister([&second] { return FakeMachine(second); });
+    QVERIFY(m_dlg->Create());
+    QVERIFY(QTest::qWaitForWindowActive(m_dlg->GetSafeHwnd()));
+    auto* list = qobject_cast<QComboBox*>(Control(IDC_COM_PORT));
+    const QString adapter = QStringLiteral("ttyUSB0 \u2014 FT232R USB UART (by-id: usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0)");
+    QCOMPARE(Entries(list), (QStringList{QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"),
+                                         QStringLiteral("COM4"), QStringLiteral("COM5"), QStringLiteral("COM6"),
+                                         QStringLiteral("COM7"), QStringLiteral("COM8"),
+                                         QStringLiteral("ttyS9 \u2014 built-in serial port"), adapter}));
+    QVERIFY(list->itemData(9, Qt::ToolTipRole).toString().contains(QStringLiteral("/dev/serial/by-id/")));
+
+    // An adapter plugged in later appears when the list drops down; the
+    // chosen one stays chosen.
+    list->setCurrentIndex(9);
+    second = true;
+    list->showPopup();
+    list->hidePopup();
+    QCOMPARE(list->count(), 11);
+    QCOMPARE(list->currentText(), adapter);
+
+    // Program PIC opens the adapter by its stable name, and Save Settings
+    // names it in the file.
+    Click(IDOK);
+    QCOMPARE(m_ports->LastPortAsked(), std::string("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"));
+    QTRY_VERIFY(m_dlg->GetSafeHwnd()->isActiveWindow());  // the window has the keys again after the run
+    CFileDialog::SetHook([](BOOL, const std::string&) { return std::optional<std::string>("saved.toml"); });
+    QTest::keyClick(m_dlg->GetSafeHwnd(), Qt::Key_S, Qt::ControlModifier);
+    CFileDialog::SetHook(nullptr);
+    const auto saved = trovik::ReadSettingsFile(m_files, "saved.toml");
+    QVERIFY2(saved.settings, (saved.error + " / " + (m_messages.empty() ? "" : m_messages.back())).c_str());
+    QCOMPARE(saved.settings->port, m_ports->LastPortAsked());
+}
+
+void ConfigDlgTest::readPicShowsWhatTheChipHolds() {
+    trovik::TrackerSettings onChip;
+    onChip.profiles[0].callsign = "READ1";
+    onChip.profiles[1].path = "WIDE1-1";
+    onChip.autoTxDelayMs = 500;
+    QVERIFY(trovik::ExportHexFile(m_files, onChip, "TROVIK.HEX", "CHIP.HEX").status == trovik::ExportStatus::Saved);
+    trovik::PortEnvironment ports(m_files, "sim:image=CHIP.HEX");
+    m_dlg->SetProgrammingPorts(ports);
+    TypeInto(IDC_SSID1, QStringLiteral("99"));  // a wrong box does not keep the chip from being read
+
+    QTest::keyClick(m_dlg->GetSafeHwnd(), Qt::Key_R, Qt::ControlModifier);
+
+    QCOMPARE(m_messages.size(), std::size_t{1});
+    QVERIFY2(QString::fromStdString(m_messages[0]).contains(QStringLiteral("Nothing was written to the chip.")),
+             m_messages[0].c_str());
+    QCOMPARE(Edit(IDC_CALLSIGN1)->text(), QStringLiteral("READ1"));
+    QCOMPARE(Edit(IDC_SSID1)->text(), QStringLiteral("0"));
+    QCOMPARE(Edit(IDC_PATH2)->text(), QStringLiteral("WIDE1-1"));
+    QCOMPARE(Edit(IDC_AUTO_TXDELAY)->text(), QStringLiteral("496"));  // the smallest of 500 ms's units
+    QCOMPARE(ports.Chip("COM1")->WordsWritten(), std::size_t{0});
+    const QStringList kept = QDir().entryList({QStringLiteral("TROVIK-READ-*.HEX")});
+    QCOMPARE(kept.size(), 1);
+    const auto read = trovik::ReadHexImage(m_files, kept[0].toStdString(), trovik::ImageRole::Image);
+    const auto chip = trovik::ReadHexImage(m_files, "CHIP.HEX", trovik::ImageRole::Image);
+    QVERIFY(read.image && chip.image);
+    QVERIFY(trovik::BuildWordTable(*read.image) == trovik::BuildWordTable(*chip.image));
+}
+
+void ConfigDlgTest::openAndSaveGoThroughTheCommandLinesFiles() {
+    TypeInto(IDC_CALLSIGN1, QStringLiteral("n0call"));
+    Click(IDC_CONFIGURATION2);
+    TypeInto(IDC_BEACON_TEXT2, QStringLiteral("Saved from the window"));
+    std::string chosen = "mine.toml";
+    CFileDialog::SetHook([&chosen](BOOL, const std::string&) { return std::optional<std::string>(chosen); });
+    QTest::keyClick(m_dlg->GetSafeHwnd(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_messages, std::vector<std::string>{"Settings saved as mine.toml."});
+    Click(IDC_CREATE_HEX_FILE);
+
+    // The command line takes the file and writes the same image.
+    QProcess cli;
+    cli.start(QStringLiteral(TROVIK_CLI), {QStringLiteral("export"), QStringLiteral("--settings"),
+                                            QStringLiteral("mine.toml"), QStringLiteral("--output"),
+                                            QStringLiteral("cli.hex")});
+    QVERIFY(cli.waitForFinished(20000));
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(ReadAll(QStringLiteral("cli.hex")), ReadAll(QStringLiteral("OUTPUT.HEX")));
+
+    // Opened again over other values, the file gives the boxes back; an
+    // image opens the same way.
+    for (const char* file : {"mine.toml", "OUTPUT.HEX"}) {
+        TypeInto(IDC_CALLSIGN1, QStringLiteral("OTHER"));
+        chosen = file;
+        QTest::keyClick(m_dlg->GetSafeHwnd(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(Edit(IDC_CALLSIGN1)->text(), QStringLiteral("N0CALL"));
+        QCOMPARE(Edit(IDC_BEACON_TEXT2)->text(), QStringLiteral("Saved from the window"));
+    }
+
+    // A file the window would refuse: the command line's message, and the
+    // boxes as they were.
+    QFile bad(QStringLiteral("bad.toml"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("[configuration1]\ncallsign = \"NEW1\"\nssid = 16\n");
+    bad.close();
+    chosen = "bad.toml";
+    m_messages.clear();
+    QTest::keyClick(m_dlg->GetSafeHwnd(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_messages, std::vector<std::string>{"configuration1.ssid: Please enter an integer between 0 and 15."});
+    QCOMPARE(Edit(IDC_CALLSIGN1)->text(), QStringLiteral("N0CALL"));
+    CFileDialog::SetHook(nullptr);
 }
 
 void ConfigDlgTest::signalEndsTheIdleProgram() {

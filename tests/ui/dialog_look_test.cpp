@@ -201,11 +201,22 @@ void DialogLookTest::droppedListsStayWithinTheirHeight() {
 }
 
 void DialogLookTest::droppedListIsWideEnoughForItsEntries() {
+    // A USB adapter's entry is far longer than the box.
+    m_dlg = std::make_unique<CConfigDlg>();
+    m_dlg->SetProgrammingPorts(*m_ports);
+    m_dlg->SetPortLister([] {
+        trovik::PortListResult listing;
+        listing.ok = true;
+        listing.ports.push_back({"/dev/ttyUSB0", "", "USB serial adapter", "FT232R USB UART", "ftdi_sio",
+                                 {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"}});
+        return listing;
+    });
+    QVERIFY(m_dlg->Create());
     auto* ports = qobject_cast<QComboBox*>(Control(IDC_COM_PORT));
-    ports->addItem(QStringLiteral("ttyUSB0 \u2014 FT232R USB UART (by-id: usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0)"));
     ports->showPopup();
     QAbstractItemView* view = ports->view();
     QTRY_VERIFY(view->window()->isVisible());
+    QCOMPARE(ports->count(), 9);
     QVERIFY(view->window()->width() > ports->width());
     QVERIFY(view->viewport()->width() >= view->sizeHintForColumn(0));
     QVERIFY(ports->screen()->availableGeometry().contains(view->window()->frameGeometry()));
@@ -342,10 +353,12 @@ void DialogLookTest::helpStandsOverTheDialogAndKeepsItsIndents() {
         };
         const QTextDocument* document = view->document();
         QApplication::processEvents();
+        // As wide as its widest line, unless the screen is narrower.
+        const bool asWideAsTheScreen = help->frameGeometry().width() >= help->screen()->availableGeometry().width() - 2;
         qreal heading = -1;
         qreal item = -1;
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-            QVERIFY2(block.layout()->lineCount() <= 1, qPrintable(block.text()));  // wide enough for every line
+            if (!asWideAsTheScreen) QVERIFY2(block.layout()->lineCount() <= 1, qPrintable(block.text()));
             if (block.text() == QLatin1String("Files")) heading = starts(block).front();
             if (block.text().startsWith(QLatin1String("Template: "))) item = starts(block).front();
         }

@@ -1,18 +1,16 @@
-#include "cli/settings_file.h"
+#include "settings_file/settings_file.h"
 
+#include <cstdint>
 #include <sstream>
 
-#include <CLI/CLI.hpp>
 #include <toml++/toml.h>
 
-#include "cli/cli_command.h"
-#include "image/hex_image.h"
 #include "settings/number_text.h"
 #include "settings/settings_fields.h"
 #include "settings/single_byte_text.h"
 #include "text/hex_text.h"
 
-namespace trovik::cli {
+namespace trovik {
 namespace {
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -134,13 +132,24 @@ std::optional<std::string> ApplyNode(SettingsForm& form, const SettingsField& fi
     return std::nullopt;
 }
 
-std::optional<std::string> ApplyTable(SettingsForm& form, const toml::table& table, const std::string& prefix) {
+// The key of the port by name, which no box of the window shows: the port
+// list shows it among the COM ports.
+constexpr std::string_view kPortKey = "port";
+
+std::optional<std::string> ApplyTable(SettingsForm& form, std::string& port, const toml::table& table,
+                                      const std::string& prefix) {
     for (const auto& [key, node] : table) {
         const std::string name = prefix + std::string(key.str());
+        if (name == kPortKey) {
+            const auto* text = node.as_string();
+            if (!text) return name + ": expected a string, not " + TypeName(node);
+            port = text->get();
+            continue;
+        }
         if (prefix.empty() && (key.str() == "configuration1" || key.str() == "configuration2")) {
             const auto* inner = node.as_table();
             if (!inner) return name + ": expected a table, not " + TypeName(node);
-            if (auto problem = ApplyTable(form, *inner, name + ".")) return problem;
+            if (auto problem = ApplyTable(form, port, *inner, name + ".")) return problem;
             continue;
         }
         const SettingsField* field = FindFieldByKey(name);
@@ -153,9 +162,36 @@ std::optional<std::string> ApplyTable(SettingsForm& form, const toml::table& tab
     return std::nullopt;
 }
 
-std::string Quoted(std::string_view latin1) {
+// Whether text is well-formed UTF-8, the only text a TOML file holds: no
+// stray or overlong sequences, no surrogates, nothing past U+10FFFF.
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        std::uint32_t code = lead;
+        std::uint32_t least = 0;
+        if (lead >= 0x80) {
+            if ((lead & 0xE0) == 0xC0) { length = 2; code = lead & 0x1Fu; least = 0x80; }
+            else if ((lead & 0xF0) == 0xE0) { length = 3; code = lead & 0x0Fu; least = 0x800; }
+            else if ((lead & 0xF8) == 0xF0) { length = 4; code = lead & 0x07u; least = 0x10000; }
+            else return false;
+        }
+        if (i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
+// A TOML string of UTF-8 text.
+std::string QuotedUtf8(std::string_view utf8) {
     std::string out = "\"";
-    for (char ch : Utf8FromLatin1(latin1)) {
+    for (char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
         if (ch == '"') out += "\\\"";
         else if (ch == '\\') out += "\\\\";
@@ -166,12 +202,15 @@ std::string Quoted(std::string_view latin1) {
     return out + "\"";
 }
 
+std::string Quoted(std::string_view latin1) { return QuotedUtf8(Utf8FromLatin1(latin1)); }
+
 }  // namespace
 
 SettingsLoadResult LoadSettings(const std::string& tomlText, const std::string& fileName,
                                 const std::vector<std::string>& overrides) {
     SettingsLoadResult result;
     SettingsForm form;
+    std::string port;
     if (!tomlText.empty()) {
         toml::table table;
         try {
@@ -183,7 +222,7 @@ SettingsLoadResult LoadSettings(const std::string& tomlText, const std::string& 
             result.error = message.str();
             return result;
         }
-        if (auto problem = ApplyTable(form, table, "")) {
+        if (auto problem = ApplyTable(form, port, table, "")) {
             result.error = fileName + ": " + *problem;
             return result;
         }
@@ -195,6 +234,15 @@ SettingsLoadResult LoadSettings(const std::string& tomlText, const std::string& 
             return result;
         }
         const std::string key = assignment.substr(0, equals);
+        if (key == kPortKey) {
+            // Kept only if a settings file can hold it; --port takes any name.
+            port = assignment.substr(equals + 1);
+            if (!IsUtf8(port)) {
+                result.error = "--set port: expected UTF-8 text (--port takes any name)";
+                return result;
+            }
+            continue;
+        }
         const SettingsField* field = FindFieldByKey(key);
         if (!field) {
             result.error = "--set: unknown key '" + key + "'";
@@ -210,6 +258,7 @@ SettingsLoadResult LoadSettings(const std::string& tomlText, const std::string& 
         result.error = QualifiedKey(*failure->field) + ": " + failure->message;
         return result;
     }
+    settings.port = port;
     result.settings = settings;
     return result;
 }
@@ -226,6 +275,12 @@ std::string WriteSettingsFile(const TrackerSettings& settings, bool withComments
         for (const SettingsFileNote& note : notes)
             if (note.field == &field) out << "# Note: " << note.text << "\n";
         out << field.key << " = " << SettingsValueText(settings, field) << "\n";
+        if (field.id != FieldId::ComPortIndex) return;
+        if (withComments)
+            out << "\n# Serial port by name, used instead of comPortIndex: a device such as /dev/ttyUSB0, "
+                   "its\n# /dev/serial/by-id/ name, or COM12\n";
+        if (!settings.port.empty()) out << kPortKey << " = " << QuotedUtf8(settings.port) << "\n";
+        else if (withComments) out << "# " << kPortKey << " = \"/dev/ttyUSB0\"\n";
     };
     int profile = -1;
     for (const SettingsField* field : SettingsFileOrder()) {
@@ -270,47 +325,21 @@ std::string SettingsValueText(const TrackerSettings& settings, const SettingsFie
     }
 }
 
-void SettingsOptions::AddTo(CLI::App& command, bool withTemplate) {
-    command.add_option("--settings", settingsFile, "Settings file (TOML); see 'trovik-cli defaults'")
-        ->type_name("FILE");
-    command.add_option("--set", overrides,
-                       "Override one setting, the value as typed into the window's box "
-                       "(e.g. configuration1.ssid=5); may be repeated")
-        ->type_name("KEY=VALUE")
-        ->allow_extra_args(false);
-    if (withTemplate) {
-        templatePath = kTemplateFileName;
-        command.add_option("--template", templatePath, "Firmware template")
-            ->type_name("PATH")
-            ->capture_default_str();
-    }
-}
-
 std::string SettingsFileTooLarge(const std::string& path) {
     return "the settings file " + path + " is larger than 1 MiB (" + std::to_string(kMaxSettingsFileBytes) +
            " bytes), the most a settings file may hold; is it the right file?";
 }
 
-std::optional<TrackerSettings> SettingsOptions::Load(CliContext& context) const {
+SettingsLoadResult ReadSettingsFile(FileAccess& files, const std::string& path,
+                                    const std::vector<std::string>& overrides) {
     std::string text;
-    if (!settingsFile.empty()) {
-        auto read = context.files.ReadFile(settingsFile, kMaxSettingsFileBytes + 1);
-        if (!read.ok) {
-            ReportError(context, "cannot read the settings file " + settingsFile + ": " + read.reason);
-            return std::nullopt;
-        }
-        if (read.bytes.size() > kMaxSettingsFileBytes) {
-            ReportError(context, SettingsFileTooLarge(settingsFile));
-            return std::nullopt;
-        }
+    if (!path.empty()) {
+        auto read = files.ReadFile(path, kMaxSettingsFileBytes + 1);
+        if (!read.ok) return {std::nullopt, "cannot read the settings file " + path + ": " + read.reason};
+        if (read.bytes.size() > kMaxSettingsFileBytes) return {std::nullopt, SettingsFileTooLarge(path)};
         text = std::move(read.bytes);
     }
-    SettingsLoadResult loaded = LoadSettings(text, settingsFile.empty() ? "settings" : settingsFile, overrides);
-    if (!loaded.settings) {
-        ReportError(context, loaded.error);
-        return std::nullopt;
-    }
-    return loaded.settings;
+    return LoadSettings(text, path.empty() ? "settings" : path, overrides);
 }
 
-}  // namespace trovik::cli
+}  // namespace trovik

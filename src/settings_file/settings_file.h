@@ -6,13 +6,10 @@
 #include <vector>
 
 #include "settings/settings_fields.h"
+#include "image/file_access.h"
 #include "settings/tracker_settings.h"
 
-namespace CLI { class App; }
-
-namespace trovik::cli {
-
-struct CliContext;
+namespace trovik {
 
 // A settings file is a few kilobytes; a longer one than this is refused
 // whole rather than read in part.
@@ -50,17 +47,10 @@ std::vector<const SettingsField*> SettingsFileOrder();
 // "Off Duty").
 std::string SettingsValueText(const TrackerSettings& settings, const SettingsField& field);
 
-// The options --settings, --set and --template, shared by the commands
-// that build an image.
-struct SettingsOptions {
-    std::string settingsFile;
-    std::vector<std::string> overrides;
-    std::string templatePath;
+// Reads a settings file (at most kMaxSettingsFileBytes; a longer one is
+// refused whole) and builds settings from it and the overrides, as
+// LoadSettings does. An empty path means the defaults and the overrides.
+SettingsLoadResult ReadSettingsFile(FileAccess& files, const std::string& path,
+                                    const std::vector<std::string>& overrides = {});
 
-    void AddTo(CLI::App& command, bool withTemplate = true);
-    // Reads the settings file and applies the overrides; reports a problem
-    // on the error stream and returns nullopt.
-    std::optional<TrackerSettings> Load(CliContext& context) const;
-};
-
-}  // namespace trovik::cli
+}  // namespace trovik

@@ -81,11 +81,13 @@ PortListResult ListSerialPorts(const std::string& sysClassTty, const std::string
                 if (fs::path(DevicePathForPortName(ComPortName(i))).filename() == name) port.comName = ComPortName(i);
             const std::string uart = UartName(type);
             port.description = "built-in serial port" + (uart.empty() ? "" : ", " + uart + " UART");
+            port.product = "built-in serial port";
         } else if (auto usb = UsbDeviceOf(device)) {
             const std::string vendor = ReadAttribute(*usb / "idVendor");
             const std::string product = ReadAttribute(*usb / "idProduct");
             std::string text = ReadAttribute(*usb / "manufacturer");
             const std::string productName = ReadAttribute(*usb / "product");
+            port.product = productName;
             if (!productName.empty()) text += (text.empty() ? "" : " ") + productName;
             port.description = "USB serial adapter: " + (text.empty() ? std::string("unnamed") : text) + " (" + vendor +
                                ":" + product + ")";
