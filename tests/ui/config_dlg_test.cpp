@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -38,6 +38,8 @@
 #include "ui/config_dlg.h"
 #include "ui/programming_ports.h"
 
+#include "modal_watch.h"
+
 namespace {
 
 const QString kSampleTemplate = QStringLiteral(TROVIK_SOURCE_DIR "/examples/TROVIK.HEX");
@@ -45,24 +47,6 @@ const QString kSampleTemplate = QStringLiteral(TROVIK_SOURCE_DIR "/examples/TROV
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Runs `check` on the next modal window (a message box, the About box, the
-// help) once it is up; `check` must close it.
-void WhenModalAppears(std::function<void(QWidget*)> check) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, check] {
-        QWidget* modal = QApplication::activeModalWidget();
-        QWidget* popup = QApplication::activePopupWidget();
-        QWidget* target = popup != nullptr ? popup : modal;
-        if (target == nullptr || !target->isVisible() || target->property("seenByTest").toBool()) return;
-        target->setProperty("seenByTest", true);
-        timer->stop();
-        timer->deleteLater();
-        check(target);
-    });
-    timer->start();
 }
 
 }  // namespace
@@ -535,7 +519,7 @@ void ConfigDlgTest::f1ShowsHelp() {
     bool seen = false;
     WhenModalAppears([&seen](QWidget* help) {
         seen = true;
-        const QString text = help->findChild<QPlainTextEdit*>(QStringLiteral("helpText"))->toPlainText();
+        const QString text = help->findChild<QTextEdit*>(QStringLiteral("helpText"))->toPlainText();
         QVERIFY(text.contains(QStringLiteral("TROVIK.HEX in ") + QDir::currentPath()));
         QVERIFY(text.contains(QStringLiteral("OUTPUT.HEX")));
         QVERIFY(text.contains(QString::fromUtf8(trovik::FieldDescription(trovik::FieldId::Ssid))));
