@@ -1,6 +1,8 @@
 #!/bin/sh
 # Draws the README's pictures of the window on Qt's offscreen platform:
-# docs/screenshots/configuration1.png, configuration2.png and about.png.
+# docs/screenshots/configuration1.png, configuration2.png, about.png,
+# port-list.png (a made-up machine's ports) and tracker-read.png (a
+# simulated tracker read into the window).
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh

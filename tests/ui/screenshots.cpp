@@ -1,24 +1,75 @@
 // Pictures of the window for the README, as the offscreen platform draws
-// them. Each shot sets the windows up and names the window to picture; a
-// list dropped down over it is pictured with it.
+// them. Each shot sets the windows up and pictures them; a list dropped
+// down or a message box over the window is pictured with it. The port list
+// shows a made-up machine's ports, and the tracker read is a simulated chip
+// holding other settings, in a folder of its own.
 //   trovik_screenshots OUTPUT_DIR
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QPainter>
 #include <QPixmap>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <cstdio>
 #include <functional>
 #include <memory>
 
+#include "image/hex_export.h"
+#include "modal_watch.h"
+#include "platform/file_access.h"
 #include "resources/resource.h"
+#include "sim/port_environment.h"
 #include "ui/about_dlg.h"
+#include "ui/config_app.h"
 #include "ui/config_dlg.h"
 
 namespace {
+
+// A machine with a built-in port beyond COM8 and two USB adapters, one of
+// them an FT232R with its fast mode.
+trovik::PortListResult MadeUpMachine() {
+    trovik::PortListResult listing;
+    listing.ok = true;
+    listing.ports.push_back({"/dev/ttyS0", "COM1", "built-in serial port", "built-in serial port", "", {}});
+    listing.ports.push_back({"/dev/ttyS9", "", "built-in serial port", "built-in serial port", "", {}});
+    listing.ports.push_back({"/dev/ttyACM0", "", "USB serial adapter", "CDC Serial", "cdc_acm", {}});
+    trovik::SerialPortInfo ft232r{"/dev/ttyUSB0", "", "USB serial adapter", "FT232R USB UART", "ftdi_sio",
+                                  {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"}};
+    ft232r.usbId = "0403:6001";
+    ft232r.serialNumber = "A50285BI";
+    ft232r.usbRelease = "0600";
+    listing.ports.push_back(ft232r);
+    return listing;
+}
+
+// The window with another window (a list dropped down, a message box) over
+// it, on a canvas large enough for both; `over` is closed afterwards.
+QPixmap Picture(QWidget* window, QWidget* over) {
+    QApplication::processEvents();
+    const QPixmap base = window->grab();
+    if (over == nullptr || !over->isVisible()) return base;
+    const QPoint offset = over->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0));
+    const QRect canvas = QRect(QPoint(0, 0), base.size()).united(QRect(offset, over->size()));
+    QPixmap out(canvas.size());
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.drawPixmap(-canvas.topLeft(), base);
+    painter.drawPixmap(offset - canvas.topLeft(), over->grab());
+    painter.end();
+    over->close();
+    return out;
+}
+
+// The window with the list dropped down over it, if one is.
+QPixmap Picture(QWidget* window) {
+    if (window == nullptr) return {};
+    return Picture(window, QApplication::activePopupWidget());
+}
 
 // The windows the shots picture, made as they are first needed.
 class Scene {
@@ -26,7 +77,9 @@ public:
     QWidget* Dialog() {
         if (!m_dialog) {
             m_dialog = std::make_unique<CConfigDlg>();
+            m_dialog->SetPortLister(MadeUpMachine);
             if (!m_dialog->Create()) return nullptr;
+            theApp.m_pMainWnd = m_dialog.get();  // message boxes stand over it
             m_dialog->GetSafeHwnd()->activateWindow();
         }
         return m_dialog->GetSafeHwnd();
@@ -42,6 +95,8 @@ public:
         return m_about->GetSafeHwnd();
     }
 
+    void CloseAbout() { m_about.reset(); }
+
     QWidget* Control(int id) {
         CWnd* control = Dialog() != nullptr ? m_dialog->GetDlgItem(id) : nullptr;
         return control != nullptr ? control->GetSafeHwnd() : nullptr;
@@ -51,38 +106,60 @@ public:
         if (auto* button = qobject_cast<QAbstractButton*>(Control(id))) button->click();
     }
 
-    // Drops the list down; the next picture shows it and closes it.
-    void DropDown(int id) {
-        if (auto* list = qobject_cast<QComboBox*>(Control(id))) list->showPopup();
+    // Drops the list down at `entry`; the next picture shows it and closes
+    // it. The dialog goes to the screen's corner first, so that the list
+    // has room below it as on a real screen.
+    void DropDown(int id, int entry) {
+        auto* list = qobject_cast<QComboBox*>(Control(id));
+        if (list == nullptr) return;
+        Dialog()->move(0, 0);
+        list->showPopup();
+        list->view()->setCurrentIndex(list->model()->index(entry, 0));
+    }
+
+    // Reads a simulated tracker into the window (Ctrl+R) and pictures the
+    // window with the read's message over it. The tracker and the image
+    // the read keeps stay in a folder of their own.
+    QPixmap ReadTracker() {
+        QWidget* window = Dialog();
+        if (window == nullptr || !m_folder.isValid()) return {};
+        const QString here = QDir::currentPath();
+        QDir::setCurrent(m_folder.path());
+        trovik::TrackerSettings onChip;
+        onChip.profiles[0].callsign = "N0CALL";
+        onChip.profiles[0].ssid = 9;
+        onChip.profiles[0].path = "WIDE1-1,WIDE2-1";
+        onChip.profiles[0].beaconText = "Mobile, 144.800";
+        QPixmap picture;
+        if (QFile::copy(QStringLiteral(TROVIK_SOURCE_DIR "/examples/TROVIK.HEX"), QStringLiteral("TROVIK.HEX")) &&
+            trovik::ExportHexFile(m_files, onChip, "TROVIK.HEX", "TRACKER.HEX").status ==
+                trovik::ExportStatus::Saved) {
+            m_ports = std::make_unique<trovik::PortEnvironment>(m_files, "sim:image=TRACKER.HEX");
+            m_dialog->SetProgrammingPorts(*m_ports);
+            WhenModalAppears([&](QWidget* box) { picture = Picture(window, box); });
+            window->activateWindow();
+            (void)QTest::qWaitForWindowActive(window);
+            QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
+        }
+        QDir::setCurrent(here);
+        return picture;
     }
 
 private:
+    trovik::SystemFileAccess m_files;
+    QTemporaryDir m_folder;
+    std::unique_ptr<trovik::PortEnvironment> m_ports;  // outlives the dialog
     std::unique_ptr<CConfigDlg> m_dialog;
     std::unique_ptr<CAboutDlg> m_about;
+
+public:
+    ~Scene() { theApp.m_pMainWnd = nullptr; }
 };
 
 struct Shot {
     const char* file;
-    std::function<QWidget*(Scene&)> setUp;
+    std::function<QPixmap(Scene&)> take;
 };
-
-// The window with the popup open over it, on a canvas large enough for both.
-QPixmap Picture(QWidget* window) {
-    QApplication::processEvents();
-    const QPixmap base = window->grab();
-    QWidget* popup = QApplication::activePopupWidget();
-    if (popup == nullptr || !popup->isVisible()) return base;
-    const QPoint offset = popup->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0));
-    const QRect canvas = QRect(QPoint(0, 0), base.size()).united(QRect(offset, popup->size()));
-    QPixmap out(canvas.size());
-    out.fill(Qt::transparent);
-    QPainter painter(&out);
-    painter.drawPixmap(-canvas.topLeft(), base);
-    painter.drawPixmap(offset - canvas.topLeft(), popup->grab());
-    painter.end();
-    popup->close();
-    return out;
-}
 
 }  // namespace
 
@@ -97,24 +174,32 @@ int main(int argc, char* argv[]) {
     // In the order they are taken: each shot starts from where the one
     // before left the windows.
     const Shot shots[] = {
-        {"configuration1.png", [](Scene& scene) { return scene.Dialog(); }},
+        {"configuration1.png", [](Scene& scene) { return Picture(scene.Dialog()); }},
         {"configuration2.png",
          [](Scene& scene) {
              scene.Click(IDC_CONFIGURATION2);
-             return scene.Dialog();
+             return Picture(scene.Dialog());
          }},
-        {"about.png", [](Scene& scene) { return scene.About(); }},
+        {"about.png", [](Scene& scene) { return Picture(scene.About()); }},
+        {"port-list.png",
+         [](Scene& scene) {
+             scene.CloseAbout();
+             scene.Click(IDC_CONFIGURATION1);
+             scene.DropDown(IDC_COM_PORT, 10);  // the FT232R
+             return Picture(scene.Dialog());
+         }},
+        {"tracker-read.png", [](Scene& scene) { return scene.ReadTracker(); }},
     };
 
     Scene scene;
     for (const Shot& shot : shots) {
-        QWidget* window = shot.setUp(scene);
+        const QPixmap picture = shot.take(scene);
         const QString path = folder.filePath(QString::fromLatin1(shot.file));
-        if (window == nullptr) {
+        if (picture.isNull()) {
             std::fprintf(stderr, "trovik_screenshots: cannot open the window for %s\n", shot.file);
             return 1;
         }
-        if (!Picture(window).save(path, "PNG")) {
+        if (!picture.save(path, "PNG")) {
             std::fprintf(stderr, "trovik_screenshots: cannot write %s\n", qPrintable(path));
             return 1;
         }
