@@ -4,15 +4,16 @@
 #
 #   sh scripts/install-deps.sh           the Linux build
 #   sh scripts/install-deps.sh windows   and the Windows build: the mingw-w64
-#                                        cross compiler, Wine to run its
-#                                        tests, GoogleTest's source, zip
+#                                        cross compiler, Wine and its fonts to
+#                                        run its tests, GoogleTest's source,
+#                                        zip and NSIS for the release
 set -eu
 
 PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
 qt6-base-dev libtomlplusplus-dev libcli11-dev libserialport-dev
 srecord binutils xvfb xauth fonts-dejavu-core"
 
-WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 zip gcc util-linux"
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 fonts-wine zip gcc util-linux nsis"
 
 case "${1:-}" in
   windows) PACKAGES="$PACKAGES $WINDOWS_PACKAGES" ;;

@@ -68,9 +68,11 @@ HICON CWinApp::LoadIcon(UINT nIDResource) const {
     auto& loaded = LoadedIcons();
     if (auto it = loaded.find(nIDResource); it != loaded.end()) return it->second.first;
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    // Not shared: a shared icon is one size for every request. These stay
+    // for the program's life.
     auto load = [&](int metricX, int metricY) {
         return static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(nIDResource), IMAGE_ICON,
-                                               ::GetSystemMetrics(metricX), ::GetSystemMetrics(metricY), LR_SHARED));
+                                               ::GetSystemMetrics(metricX), ::GetSystemMetrics(metricY), 0));
     };
     const HICON large = load(SM_CXICON, SM_CYICON);
     if (large == nullptr) return nullptr;

@@ -1,1 +1,10 @@
-# placeholder
+# The Windows window's tests: trovik.exe runs as a program of its own and
+# is driven with keyboard messages (under Wine on a display of the test
+# session's own, see scripts/wine-session.sh).
+trovik_test(window_tests window_win32_test.cpp)
+add_dependencies(window_tests trovik trovik-cli)
+target_link_libraries(window_tests PRIVATE version)
+target_include_directories(window_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(window_tests PRIVATE
+  TROVIK_GUI="${TROVIK_TEST_HOST_ROOT}$<TARGET_FILE:trovik>"
+  TROVIK_CLI="${TROVIK_TEST_HOST_ROOT}$<TARGET_FILE:trovik-cli>")
