@@ -97,7 +97,12 @@ public:
         m_started = ::CreateProcessW(Widen(TROVIK_GUI).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
                                      nullptr, folder.c_str(), &startup, &m_process) != FALSE;
         ::SetEnvironmentVariableW(L"TROVIK_SIMULATED_PORT", nullptr);
-        if (m_started) m_main = WaitForWindow(kMainTitle, nullptr);
+        if (!m_started) return;
+        m_main = WaitForWindow(kMainTitle, nullptr);
+        // Ready as a user meets it: the window shown and active, the focus
+        // in it. Keys posted before that would go nowhere.
+        if (m_main != nullptr)
+            WaitFor([this] { return Focus() != nullptr && ::IsChild(m_main, Focus()); });
     }
     ~Trovik() {
         if (m_started && !Ended(0)) ::TerminateProcess(m_process.hProcess, 99);
@@ -292,7 +297,14 @@ TEST(Window, OpensWithTheDefaultsAndEndsOnEscape) {
     trovik.TypeInto(IDC_CALLSIGN1, L"ab1cdefg");
     EXPECT_EQ(Text(trovik.Control(IDC_CALLSIGN1)), L"AB1CDE");
 
-    trovik.Key(VK_ESCAPE);
+    // F1: the help, over the window; Escape closes it.
+    trovik.Key(VK_F1);
+    const HWND help = trovik.WaitForWindow(L"trovik Help", trovik.Main());
+    ASSERT_NE(help, nullptr);
+    trovik.Key(VK_ESCAPE, 0, help);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(help) || !::IsWindowVisible(help); }));
+
+    trovik.Key(VK_ESCAPE, 0, trovik.Control(IDC_ICON_CODE1));
     ASSERT_TRUE(trovik.Ended(20000));
     EXPECT_EQ(trovik.ExitCode(), 0u);
 }
@@ -426,6 +438,24 @@ TEST(Window, StopAndClosingDuringARunStopItSafely) {
     ASSERT_TRUE(trovik.Answer(box));
     ASSERT_TRUE(trovik.Ended(20000));
     EXPECT_EQ(trovik.ExitCode(), 0u);
+}
+
+// Windows ending the session during a run: the run is stopped, and the
+// end of the session is answered only once the run has ended; its message
+// has nobody left to read it.
+TEST(Window, SessionEndWaitsForTheRunToStop) {
+    Folder folder;
+    Trovik trovik(folder.Path(), "sim:realtime");
+    ASSERT_NE(trovik.Main(), nullptr);
+    trovik.Key(VK_RETURN);
+    const HWND progress = trovik.WaitForProgressBox();
+    ASSERT_NE(progress, nullptr);
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(::SendMessageTimeoutW(trovik.Main(), WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 20000, &answer));
+    EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+    ASSERT_TRUE(::SendMessageTimeoutW(trovik.Main(), WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 20000, &answer));
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindow(progress) || !::IsWindowVisible(progress); }, 5000));
+    EXPECT_EQ(trovik.WaitForMessageBox(1000).window, nullptr);
 }
 
 // The system menu ends with the window's items and About, by the keyboard
