@@ -42,7 +42,9 @@ mount -t tmpfs -o mode=0700 tmpfs "$server_dir"
 mkdir -p "$build"
 export WINEPREFIX="$build/wineprefix"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no .NET or browser engine to install
+# No .NET or browser engine to install, and no menu entries or file types
+# of this machine's desktop made from the shortcuts the installer makes.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
 TROVIK_WINE=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 export TROVIK_WINE
