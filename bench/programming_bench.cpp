@@ -1,9 +1,14 @@
 // The programming link's own cost per line operation, against the simulated
-// chip and against a port that does nothing; and a whole run of a blank
-// chip on sim:realtime compared with the waits the run must make.
+// chip and against a port that does nothing; a whole run of a blank chip on
+// sim:realtime compared with the waits the run must make; and a whole run on
+// the virtual clock through each kind of port: native, USB serial adapters
+// and the FT232R fast mode, in time and in USB transfers.
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
 #ifdef __linux__
 #include <pty.h>
@@ -19,6 +24,7 @@
 #include "programmer/programming_link.h"
 #include "programmer/programming_run.h"
 #include "image/image_words.h"
+#include "sim/port_environment.h"
 #include "sim/sim_ports.h"
 
 namespace {
@@ -186,6 +192,92 @@ BENCHMARK(RealtimeRunOfABlankChip)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
+
+// Counts the calls that reach the port: on a USB serial adapter each line
+// change and status read is a transfer, in the fast mode each sequence.
+class UsbCountingPorts : public PortFactory {
+public:
+    explicit UsbCountingPorts(PortFactory& inner) : inner_(inner) {}
+    long transfers = 0;
+
+    PortOpenResult Open(const std::string& name) override {
+        PortOpenResult opened = inner_.Open(name);
+        if (opened.port) opened.port = std::make_unique<Port>(std::move(opened.port), transfers);
+        return opened;
+    }
+
+private:
+    class Port : public SerialPort {
+    public:
+        Port(std::unique_ptr<SerialPort> inner, long& transfers) : inner_(std::move(inner)), transfers_(transfers) {}
+        bool SetLine(ModemLine line, bool raised) override { return ++transfers_, inner_->SetLine(line, raised); }
+        bool ReadCts(bool& raised) override { return ++transfers_, inner_->ReadCts(raised); }
+        bool SetBreak(bool on) override { return ++transfers_, inner_->SetBreak(on); }
+        std::string LastError() const override { return inner_->LastError(); }
+        bool TakesSequences() const override { return inner_->TakesSequences(); }
+        bool RunSequence(std::span<const LineStep> steps, std::vector<bool>& levels) override {
+            return ++transfers_, inner_->RunSequence(steps, levels);
+        }
+
+    private:
+        std::unique_ptr<SerialPort> inner_;
+        long& transfers_;
+    };
+    PortFactory& inner_;
+};
+
+// The sample template programmed into a blank chip and verified, with the
+// backup's reads, as `trovik-cli program --port NAME` does it, on the
+// virtual clock: "run_s" is the run's time with every port operation at the
+// adapter's cost (for the fast mode, 1 ms a transfer and 2 us a step);
+// "port_calls" the calls that went to the port, each a USB transfer on a
+// USB adapter (a line change or status read of a serial adapter, a whole
+// sequence in the fast mode); "vs_native" the time over a native port's
+// whose operations cost nothing, as the simulated native port's do.
+double NativeRunSeconds = 0;
+
+void FullRunOnSimulatedPort(benchmark::State& state, const std::string& name, int settleUs = -1) {
+    SystemFileAccess files;
+    const ChipWords words{
+        BuildWordTable(*BuildImageFromTemplate(files, TrackerSettings(), TROVIK_SOURCE_DIR "/examples/TROVIK.HEX").image),
+        kConfigurationWord};
+    double seconds = 0;
+    long transfers = 0;
+    for (auto _ : state) {
+        PortEnvironment environment(files);  // a fresh blank chip, the settle time the port needs
+        if (settleUs >= 0) environment.SetSettleOverride(std::chrono::microseconds(settleUs));
+        UsbCountingPorts ports(environment.Ports());
+        SessionObserver quiet;
+        const ProgrammingOutcome outcome = RunProgramming(words, name, ports, environment.Clock(), quiet);
+        if (outcome.status != ProgrammingStatus::Programmed) state.SkipWithError(outcome.message.c_str());
+        seconds = std::chrono::duration<double>(environment.Clock().Now()).count();
+        transfers = ports.transfers;
+        state.counters["settle_us"] = static_cast<double>(environment.TimingFor(name).settle.count());
+    }
+    if (name == "sim") NativeRunSeconds = seconds;
+    state.counters["run_s"] = seconds;
+    state.counters["port_calls"] = static_cast<double>(transfers);
+    if (NativeRunSeconds > 0) state.counters["vs_native"] = seconds / NativeRunSeconds;
+}
+// Native first: the others are compared with it.
+BENCHMARK_CAPTURE(FullRunOnSimulatedPort, native, std::string("sim"))->Iterations(1)->Unit(benchmark::kMillisecond);
+// A native port whose line operations cost what an ioctl on a UART does.
+BENCHMARK_CAPTURE(FullRunOnSimulatedPort, native_2us_per_operation, std::string("sim:usb=ftdi,op-us=2"))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FullRunOnSimulatedPort, usb_ftdi, std::string("sim:usb=ftdi"))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FullRunOnSimulatedPort, usb_cached, std::string("sim:usb=cached"))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+// With the settle time probe recommends for it.
+BENCHMARK_CAPTURE(FullRunOnSimulatedPort, usb_cached_probed, std::string("sim:usb=cached"), 2000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FullRunOnSimulatedPort, ftdi_fast_mode, std::string("sim:usb=bitbang"))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

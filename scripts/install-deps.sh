@@ -7,18 +7,23 @@
 #                                        cross compiler, Wine and its fonts to
 #                                        run its tests, GoogleTest's source,
 #                                        zip and NSIS for the release
+#   sh scripts/install-deps.sh fuzz      and the fuzz targets (scripts/fuzz.sh):
+#                                        clang with libFuzzer and the
+#                                        sanitizers, llvm-symbolizer
 set -eu
 
 PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-qt6-base-dev libtomlplusplus-dev libcli11-dev libserialport-dev
+qt6-base-dev libtomlplusplus-dev libcli11-dev libserialport-dev libftdi1-dev
 srecord binutils xvfb xauth fonts-dejavu-core"
 
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 fonts-wine zip gcc util-linux nsis"
+FUZZ_PACKAGES="clang libclang-rt-14-dev llvm"
 
 case "${1:-}" in
   windows) PACKAGES="$PACKAGES $WINDOWS_PACKAGES" ;;
+  fuzz) PACKAGES="$PACKAGES $FUZZ_PACKAGES" ;;
   "") ;;
-  *) echo "usage: sh scripts/install-deps.sh [windows]" >&2; exit 2 ;;
+  *) echo "usage: sh scripts/install-deps.sh [windows|fuzz]" >&2; exit 2 ;;
 esac
 
 missing=""

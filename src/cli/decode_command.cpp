@@ -45,7 +45,11 @@ int DecodeCommand::Run(CliContext& context) {
     for (const DecodeNote& note : decoded.notes)
         if (!note.remark) noted.insert(&FindField(note.field, note.profile));
 
-    std::string text = "# Settings read back from " + imagePath_ + ".\n";
+    // A name with a line end in it would end the comment early.
+    std::string shownPath = imagePath_;
+    for (char& c : shownPath)
+        if (c == '\n' || c == '\r') c = '?';
+    std::string text = "# Settings read back from " + shownPath + ".\n";
     if (!noted.empty())
         text += "# The notes say what the image holds that these settings do not carry back exactly.\n";
     if (!comments_) text += '\n';

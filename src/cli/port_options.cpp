@@ -12,13 +12,40 @@ const char* const kPortHelp =
     "Serial port: a COM port such as COM3 or COM12 (trovik-cli ports lists them), "
 #else
     "Serial port: COM1 to COM8 (/dev/ttyS0 to /dev/ttyS7), a device such as /dev/ttyUSB0, "
+    "an FT232R in its fast bit-bang mode (ftdi:SERIAL or ftdi:0; untried on hardware), "
 #endif
     "or a simulated chip: sim, or sim: with options separated by commas: absent, "
-    "fail-at=N, image=FILE, realtime";
+    "fail-at=N, image=FILE, realtime; a USB adapter in front of it with usb=ftdi (fresh status "
+    "reads, 0.25 ms an operation), usb=cached (status reported every 1 ms, 0.5 ms late; 1 ms an "
+    "operation) or usb=bitbang (an FT232R in bit-bang mode, 1 ms a transfer), and its numbers with "
+    "op-us=N, read-us=N, refresh-us=N, delay-us=N, serial=TEXT";
+
+constexpr long kMaxSettleUs = 1000000;
 
 }  // namespace
 
-void PortOptions::AddTo(CLI::App& command, PortNeeded needed) {
+std::optional<std::chrono::microseconds> ParseSettleMs(const std::string& text) {
+    long whole = 0;
+    long fraction = 0;
+    std::size_t at = 0;
+    std::size_t digits = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 7; ++at, ++digits)
+        whole = whole * 10 + (text[at] - '0');
+    if (digits == 0) return std::nullopt;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        std::size_t places = 0;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && places < 3; ++at, ++places)
+            fraction = fraction * 10 + (text[at] - '0');
+        if (places == 0) return std::nullopt;
+        for (; places < 3; ++places) fraction *= 10;
+    }
+    const long us = whole * 1000 + fraction;
+    if (at != text.size() || us > kMaxSettleUs) return std::nullopt;
+    return std::chrono::microseconds(us);
+}
+
+void PortOptions::AddTo(CLI::App& command, PortNeeded needed, Settle settleOption) {
     if (needed == PortNeeded::Required) {
         command.add_option("--port", port, kPortHelp)->type_name("NAME")->required();
     } else {
@@ -26,6 +53,25 @@ void PortOptions::AddTo(CLI::App& command, PortNeeded needed) {
             ->type_name("NAME");
     }
     command.add_option("--trace", tracePath, "Write every port operation to FILE, one per line")->type_name("FILE");
+    if (settleOption == Settle::Offered)
+        command
+            .add_option("--settle", settleText,
+                         "Wait MS milliseconds (decimals allowed: 0.25) after each clock edge before reading the "
+                         "chip's bit, instead of what the port is known or was measured to need (0 for a "
+                         "built-in port; probe measures it)")
+            ->type_name("MS");
+}
+
+bool PortOptions::Check(CliContext& context) {
+    if (settleText.empty()) return true;
+    settle = ParseSettleMs(settleText);
+    if (!settle) {
+        ReportError(context, "--settle " + settleText +
+                                 ": give the settle time in milliseconds, from 0 to 1000, with at most three "
+                                 "decimals (0.25 is 250 us).");
+        return false;
+    }
+    return true;
 }
 
 std::string PortOptions::Chosen(CliContext& context, const TrackerSettings& settings) const {

@@ -5,6 +5,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/ftdi_port.h"
+#include "platform/port_adapter.h"
 #include "platform/port_list.h"
 
 namespace trovik::cli {
@@ -20,7 +22,8 @@ CLI::App* PortsCommand::Register(CLI::App& app) {
 #else
     command->footer(
         "COM1 to COM8 open /dev/ttyS0 to /dev/ttyS7; any other port is named by its\n"
-        "device, best by its stable /dev/serial/by-id name.\n"
+        "device, best by its stable /dev/serial/by-id name. An FT232R adapter with a\n"
+        "serial number is listed a second time as ftdi:SERIAL, its fast bit-bang mode.\n"
         "Exit codes: 0 listed (even when there are none); 3 the system's list of ports\n"
         "cannot be read.");
 #endif
@@ -56,6 +59,9 @@ int PortsCommand::Run(CliContext& context) {
         if (!p.driver.empty()) context.out << " (driver " << p.driver << ")";
         context.out << "\n";
         for (const auto& stable : p.stableNames) context.out << std::string(width + 8, ' ') << stable << "\n";
+        if (const std::string fast = FtdiFastModeName(p); !fast.empty() && FtdiFastModeBuilt())
+            context.out << std::string(width + 8, ' ') << fast
+                        << "  (the same adapter in its fast bit-bang mode; untried on hardware)\n";
     }
     return kExitOk;
 #endif

@@ -50,6 +50,7 @@ CLI::App* ProgramCommand::Register(CLI::App& app) {
 }
 
 int ProgramCommand::Run(CliContext& context) {
+    if (!ports_.Check(context)) return kExitUsage;
     int code = kExitOk;
     const auto loaded = source_.Load(context, "Nothing was programmed.", code);
     if (!loaded) return code;
@@ -61,7 +62,7 @@ int ProgramCommand::Run(CliContext& context) {
     }
 
     // What can be checked goes before the port is opened.
-    PortSession session(context, portName, ports_.tracePath, "program", override_);
+    PortSession session(context, portName, ports_, "program", override_);
     if (!session.CheckTrace()) return kExitFile;
     const std::string backupPath =
         noBackup_ ? std::string() : !backupPath_.empty() ? backupPath_ : NewTimestampedPath(context.files, ".", kBackupPrefix, LocalTimestamp());
@@ -74,6 +75,7 @@ int ProgramCommand::Run(CliContext& context) {
         }
     }
 
+    session.AnnounceLongRun(session.Environment().EstimateProgramming(portName, loaded->words, !noBackup_), true);
     if (session.SleepsForReal()) RaiseProcessPriority();
     TerminalProgress progress(context, StopCheck(stopRequested_), true);
     ProgrammingOutcome outcome;
@@ -89,6 +91,8 @@ int ProgramCommand::Run(CliContext& context) {
         context.out << outcome.message << '\n';
     else
         ReportError(context, outcome.message);
+    if (outcome.status == ProgrammingStatus::VerifyFailed)
+        if (const std::string hint = session.SettleHint(); !hint.empty()) ReportError(context, hint);
     if (outcome.status == ProgrammingStatus::Programmed)
         for (const std::string& note : loaded->notes) ReportError(context, "note: " + note);
     if (!backupPath.empty() && outcome.ChangedTheChip()) {

@@ -29,8 +29,9 @@ CLI::App* ReadCommand::Register(CLI::App& app) {
 }
 
 int ReadCommand::Run(CliContext& context) {
+    if (!ports_.Check(context)) return kExitUsage;
     const std::string& port = ports_.port;
-    const WholeChipRead read = ReadWholeChip(context, port, ports_.tracePath, "read", override_, stopRequested_);
+    const WholeChipRead read = ReadWholeChip(context, port, ports_, "read", override_, stopRequested_);
     const ChipReadOutcome& outcome = read.outcome;
     const bool traced = read.traced;
 

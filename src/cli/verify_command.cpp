@@ -53,6 +53,7 @@ CLI::App* VerifyCommand::Register(CLI::App& app) {
 }
 
 int VerifyCommand::Run(CliContext& context) {
+    if (!ports_.Check(context)) return kExitUsage;
     int code = kExitOk;
     const auto loaded = source_.Load(context, "Nothing was read.", code);
     if (!loaded) return code;
@@ -60,7 +61,7 @@ int VerifyCommand::Run(CliContext& context) {
     if (portName.empty()) return kExitUsage;
     const ChipWords& expected = loaded->words;
 
-    const WholeChipRead read = ReadWholeChip(context, portName, ports_.tracePath, "verify", override_, stopRequested_);
+    const WholeChipRead read = ReadWholeChip(context, portName, ports_, "verify", override_, stopRequested_);
     const ChipReadOutcome& outcome = read.outcome;
     const bool traced = read.traced;
     switch (outcome.end) {
@@ -104,6 +105,8 @@ int VerifyCommand::Run(CliContext& context) {
     }
     if (const ChipPresence presence = JudgePresence(outcome.contents); presence != ChipPresence::Answers)
         context.out << NoChipMessage(presence, portName) << "\n";
+    else if (!read.settleHint.empty())
+        ReportError(context, read.settleHint);
     return kExitVerify;
 }
 

@@ -5,10 +5,11 @@
 
 namespace trovik::cli {
 
-WholeChipRead ReadWholeChip(CliContext& context, const std::string& portName, const std::string& tracePath,
+WholeChipRead ReadWholeChip(CliContext& context, const std::string& portName, const PortOptions& options,
                             const std::string& commandName, PortOverride override,
                             const std::function<bool()>& stopRequested) {
-    PortSession session(context, portName, tracePath, commandName, override);
+    PortSession session(context, portName, options, commandName, override);
+    session.AnnounceLongRun(session.Environment().EstimateReading(portName), false);
     TerminalProgress progress(context, StopCheck(stopRequested), false);
     WholeChipRead result;
     {
@@ -17,6 +18,7 @@ WholeChipRead ReadWholeChip(CliContext& context, const std::string& portName, co
     }
     progress.End();
     result.traced = session.Finish();
+    result.settleHint = session.SettleHint();
     return result;
 }
 

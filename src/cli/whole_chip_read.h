@@ -15,8 +15,9 @@ namespace trovik::cli {
 struct WholeChipRead {
     ChipReadOutcome outcome;
     bool traced = true;
+    std::string settleHint;  // see PortSession::SettleHint
 };
-WholeChipRead ReadWholeChip(CliContext& context, const std::string& portName, const std::string& tracePath,
+WholeChipRead ReadWholeChip(CliContext& context, const std::string& portName, const PortOptions& options,
                             const std::string& commandName, PortOverride override,
                             const std::function<bool()>& stopRequested);
 

@@ -9,8 +9,15 @@
 #include <QPointer>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPlainTextEdit>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -24,6 +31,7 @@
 #include "framework/afxprogress.h"
 #include "framework/afxwin.h"
 #include "framework/app_state.h"
+#include "framework/dialog_style.h"
 #include "framework/dialog_window.h"
 #include "framework/icons.h"
 #include "resources/resource_data.h"
@@ -74,6 +82,45 @@ void WatchSignals(QObject* parent) {
 }
 #endif
 
+// A message box that stands centred over its owner: it takes its size as
+// it is shown, before it is on the screen.
+class MessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (!event->spontaneous()) afx::CenterOver(this, parentWidget());
+    }
+};
+
+// The help's lines as they are written, each a paragraph of its own whose
+// leading blanks become its indent, so that a line the window must wrap
+// goes on under its own start. Returns the width the widest line needs.
+qreal FillHelpText(QTextEdit& view, const QString& text) {
+    QTextDocument* document = view.document();
+    document->clear();
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    const QFontMetricsF metrics(view.font());
+    const qreal blank = metrics.horizontalAdvance(QLatin1Char(' '));
+    qreal widest = 0;
+    QTextCursor cursor(document);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        qsizetype blanks = 0;
+        while (blanks < line.size() && line.at(blanks) == QLatin1Char(' ')) ++blanks;
+        QTextBlockFormat format;
+        format.setLeftMargin(blank * static_cast<qreal>(blanks));
+        if (i == 0) cursor.setBlockFormat(format);
+        else cursor.insertBlock(format);
+        cursor.insertText(line.mid(blanks));
+        widest = std::max(widest, format.leftMargin() + metrics.horizontalAdvance(line.mid(blanks)));
+    }
+    return widest;
+}
+
 // The window a new modal box belongs to: the one in front, else the main one.
 QWidget* OwnerForModalBox() {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
@@ -111,23 +158,42 @@ HICON CWinApp::LoadIcon(UINT nIDResource) const {
 std::string CWinApp::HelpText() const { return {}; }
 
 void CWinApp::OnHelp() {
+    afx::UseDialogStyle();
     std::string text = HelpText();
     if (text.empty()) text = "There is no help for " + AfxGetAppName() + ".";
 
-    QDialog help(OwnerForModalBox());
+    QWidget* owner = OwnerForModalBox();
+    QDialog help(owner);
     help.setWindowTitle(afx::QStringFromUtf8(AfxGetAppName() + " Help"));
     help.setWindowModality(Qt::ApplicationModal);
+    help.setFont(afx::BoxFont(owner));
     auto* layout = new QVBoxLayout(&help);
-    auto* view = new QPlainTextEdit(&help);
+    auto* view = new QTextEdit(&help);
     view->setReadOnly(true);
-    view->setPlainText(afx::QStringFromUtf8(text));
+    // A caret the keyboard moves, so that screen readers can read line by line.
+    view->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     view->setObjectName(QStringLiteral("helpText"));
+    view->setAccessibleName(help.windowTitle());
+    const qreal widest = FillHelpText(*view, afx::QStringFromUtf8(text));
+    view->moveCursor(QTextCursor::Start);
     layout->addWidget(view);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &help);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &help, &QDialog::reject);
     layout->addWidget(buttons);
-    const QFontMetrics metrics(help.font());
-    help.resize(metrics.averageCharWidth() * 90, metrics.height() * 32);
+
+    // Wide enough that no line wraps, high enough for 32 lines, as far as
+    // the screen allows (with a frame like the owner's around it).
+    const QFontMetrics metrics(view->font());
+    const int frame = 2 * view->frameWidth() + 2 * static_cast<int>(std::ceil(view->document()->documentMargin()));
+    const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    const QSize lines(static_cast<int>(std::ceil(widest)) + frame + scrollBar, metrics.lineSpacing() * 32 + frame);
+    QSize size = lines + (help.sizeHint() - view->sizeHint());
+    if (const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen()) {
+        const QSize ownerFrame = owner != nullptr ? owner->frameGeometry().size() - owner->size() : QSize();
+        size = size.boundedTo(screen->availableGeometry().size() - ownerFrame);
+    }
+    help.resize(size);
+    afx::CenterOver(&help, owner);
     afx::ExecModal(help);
 }
 
@@ -151,10 +217,13 @@ int AfxMessageBox(const std::string& text, UINT nType, UINT) {
         std::fprintf(stderr, "%s: %s\n", AfxGetAppName().c_str(), text.c_str());
         return IDOK;
     }
+    afx::UseDialogStyle();
     // The program gives no icon of its own to any box; every box gets the
     // exclamation mark.
-    QMessageBox box(QMessageBox::Warning, afx::QStringFromUtf8(AfxGetAppName()), afx::QStringFromUtf8(text),
-                    QMessageBox::Ok, OwnerForModalBox());
+    QWidget* owner = OwnerForModalBox();
+    MessageBox box(QMessageBox::Warning, afx::QStringFromUtf8(AfxGetAppName()), afx::QStringFromUtf8(text),
+                   QMessageBox::Ok, owner);
+    box.setFont(afx::BoxFont(owner));
     box.setWindowModality(Qt::ApplicationModal);
     afx::ExecModal(box);
     return IDOK;
@@ -221,6 +290,7 @@ AfxMessageBoxHook AfxSetMessageBoxHook(AfxMessageBoxHook hook) {
 
 int AfxWinMain(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    afx::UseDialogStyle();
     CWinApp* app = AfxGetApp();
     if (app == nullptr) return 1;
 

@@ -1,6 +1,7 @@
 #include "framework/dialog_window.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -15,13 +16,16 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QToolTip>
 #include <QValidator>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 
+#include "framework/dialog_style.h"
 #include "framework/native_system_menu.h"
 #include "settings/single_byte_text.h"
 
@@ -71,19 +75,52 @@ public:
     }
 };
 
-// A drop-down list that tells its dialog it is about to drop down, so that
-// the dialog can fill it afresh.
+// A drop-down list as its template gives it: closed, as high as its font
+// needs; dropped down, no higher than the template's height, the list below
+// showing as many entries as fit there and scrolling through the rest. The
+// list is as wide as its longest entry, if need be wider than the box. It
+// tells its dialog when it is about to drop down, so that the dialog can
+// fill it afresh.
 class DropDownList : public QComboBox {
 public:
-    DropDownList(QWidget* parent, std::function<void()> droppingDown)
-        : QComboBox(parent), m_droppingDown(std::move(droppingDown)) {}
+    DropDownList(QWidget* parent, int droppedHeight, std::function<void()> droppingDown)
+        : QComboBox(parent), m_droppedHeight(droppedHeight), m_droppingDown(std::move(droppingDown)) {}
 
     void showPopup() override {
         m_droppingDown();
+        if (count() > 0) {
+            const int row = std::max(1, view()->sizeHintForRow(0));
+            const int room = m_droppedHeight - height() - PopupFrameHeight();
+            setMaxVisibleItems(std::max(1, room / row));
+        }
         QComboBox::showPopup();
+        WidenPopupForEntries();
     }
 
 private:
+    // What the list below takes besides its rows: its frame and that of
+    // the window holding it.
+    int PopupFrameHeight() const {
+        const QWidget* holder = view()->parentWidget();
+        const QMargins outer = holder != nullptr ? holder->contentsMargins() : QMargins();
+        const QMargins inner = view()->contentsMargins();
+        return outer.top() + outer.bottom() + inner.top() + inner.bottom();
+    }
+
+    void WidenPopupForEntries() {
+        QWidget* popup = view()->window();
+        if (popup == window() || !popup->isVisible()) return;
+        const int chrome = popup->width() - view()->viewport()->width();
+        const int needed = view()->sizeHintForColumn(0) + chrome;
+        if (needed <= popup->width()) return;
+        QRect geometry = popup->geometry();
+        const QRect area = screen()->availableGeometry();
+        geometry.setWidth(std::min(needed, area.width()));
+        if (geometry.right() > area.right()) geometry.moveRight(area.right());
+        popup->setGeometry(geometry);
+    }
+
+    int m_droppedHeight;
     std::function<void()> m_droppingDown;
 };
 
@@ -146,11 +183,49 @@ DialogWindow* DialogOf(QWidget* widget) {
     return widget != nullptr ? dynamic_cast<DialogWindow*>(widget->window()) : nullptr;
 }
 
+QFont BoxFont(QWidget* owner) {
+    if (const DialogWindow* dialog = DialogOf(owner)) return dialog->font();
+    const CWnd* main = AfxGetMainWnd();
+    if (const DialogWindow* dialog = DialogOf(main != nullptr ? main->m_hWnd : nullptr)) return dialog->font();
+    return QApplication::font();
+}
+
+void CenterOver(QWidget* window, QWidget* owner) {
+    if (owner != nullptr) owner = owner->window();
+    if (owner != nullptr && (owner == window || !owner->isVisible())) owner = nullptr;
+    QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    // The window's frame; one that is not on the screen yet has none, and
+    // will get one like its owner's.
+    auto frameOf = [](const QWidget* w) {
+        const QRect frame = w->frameGeometry();
+        const QRect inner = w->geometry();
+        return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                        frame.bottom() - inner.bottom());
+    };
+    QMargins frame = frameOf(window);
+    if (frame.isNull() && owner != nullptr) frame = frameOf(owner);
+    // Frame and all over the owner, or the screen's work area (without the
+    // task bar), and never beyond that area.
+    const QRect area = screen->availableGeometry();
+    const QRect over = owner != nullptr ? owner->frameGeometry() : area;
+    const QSize size = window->size().grownBy(frame);
+    QPoint topLeft = over.center() - QPoint(size.width() / 2, size.height() / 2);
+    topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+    // Placed by its inside: where a frame goes is only known once it is there.
+    window->setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), window->size()));
+}
+
 DialogWindow::DialogWindow(CDialog& owner, const rs::DialogTemplate& dialogTemplate, QWidget* parent)
     : QDialog(parent), m_owner(&owner), m_template(dialogTemplate), m_units{} {
+    UseDialogStyle();
     // A fixed-size popup with caption, system menu and close box; no
-    // minimise or maximise box.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // minimise or maximise box. A dialog that belongs to no window is the
+    // program's own window: it gets a taskbar button, and a window manager
+    // keeps it over no other.
+    const Qt::WindowFlags kind = parent != nullptr ? Qt::Dialog : Qt::Window;
+    setWindowFlags(kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringFromUtf8(dialogTemplate.title));
 
@@ -175,6 +250,7 @@ DialogWindow::DialogWindow(CDialog& owner, const rs::DialogTemplate& dialogTempl
     // The first control of the template lies on top; creation order is
     // already the tab order.
     for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it) it->second->raise();
+    NameControlsByLabels();
 
     // A focus the user moves into a box or list drops the wait for a hidden
     // control to be shown; clicks on buttons keep it, so that clicking a
@@ -257,17 +333,12 @@ void DialogWindow::CreateControl(const DialogControl& control) {
             break;
         }
         case ControlKind::DropDownList: {
-            auto* list = new DropDownList(this, [this, id] {
+            auto* list = new DropDownList(this, rect.height(), [this, id] {
                 if (m_owner != nullptr) m_owner->OnCommand(static_cast<UINT>(id), CBN_DROPDOWN);
             });
             list->setEditable(false);
             list->setProperty("afxSorted", (control.style & rs::kSorted) != 0);
-            // The template gives the height dropped down; closed, the list is
-            // as high as its font needs.
-            const int closed = list->sizeHint().height();
-            const int itemHeight = QFontMetrics(font()).height() + 4;
-            list->setMaxVisibleItems(std::max(1, (rect.height() - closed) / itemHeight));
-            rect.setHeight(closed);
+            rect.setHeight(list->sizeHint().height());
             widget = list;
             break;
         }
@@ -281,6 +352,52 @@ void DialogWindow::CreateControl(const DialogControl& control) {
     else widget->setFocusPolicy((control.style & rs::kTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
     if (!(control.style & rs::kVisible)) widget->setVisible(false);
     m_controls.emplace_back(id, widget);
+}
+
+// Screen readers announce an edit box or a list by the static text that
+// labels it: the nearest one to its left on the same line, or above it in
+// the same column. The place decides, not the template order: both
+// profiles' controls lie on top of each other and share their labels, and
+// the second profile's come last in the template. The label's text is the
+// control's name, and the label is the buddy of whichever of its controls
+// is shown (some platforms announce a list by its buddy, not its name).
+void DialogWindow::NameControlsByLabels() {
+    // Template geometry, in dialog units; a list as high as it is closed.
+    auto area = [this](std::size_t i) {
+        const DialogControl& control = m_template.controls[i];
+        int height = control.cy;
+        if (control.kind == ControlKind::DropDownList)
+            height = (m_controls[i].second->height() * 8 + m_units.baseY - 1) / m_units.baseY;
+        return QRect(control.x, control.y, control.cx, height);
+    };
+    for (std::size_t i = 0; i < m_controls.size(); ++i) {
+        const ControlKind kind = m_template.controls[i].kind;
+        if (kind != ControlKind::Edit && kind != ControlKind::DropDownList) continue;
+        const QRect box = area(i);
+        QLabel* nearest = nullptr;
+        int nearestGap = INT_MAX;
+        for (std::size_t j = 0; j < m_controls.size(); ++j) {
+            auto* label = qobject_cast<QLabel*>(m_controls[j].second);
+            if (label == nullptr) continue;
+            const QRect text = area(j);
+            const int textRight = text.x() + text.width();
+            const int textBottom = text.y() + text.height();
+            const bool sameLine = text.y() < box.y() + box.height() && box.y() < textBottom;
+            const bool sameColumn = text.x() < box.x() + box.width() && box.x() < textRight;
+            int gap = INT_MAX;
+            if (sameLine && textRight <= box.x()) gap = box.x() - textRight;
+            else if (sameColumn && textBottom <= box.y()) gap = box.y() - textBottom;
+            if (gap < nearestGap) {
+                nearest = label;
+                nearestGap = gap;
+            }
+        }
+        if (nearest == nullptr) continue;
+        QWidget* control = m_controls[i].second;
+        control->setAccessibleName(nearest->text());
+        m_labels.emplace_back(nearest, control);
+        if (!control->isHidden()) nearest->setBuddy(control);
+    }
 }
 
 QWidget* DialogWindow::Control(int id) const {
@@ -345,6 +462,9 @@ void DialogWindow::FocusFailedControl(QWidget* control, bool selectAll) {
 }
 
 void DialogWindow::ControlShown(QWidget* control) {
+    // A shared label speaks for the control that is shown.
+    for (const auto& [label, labelled] : m_labels)
+        if (labelled == control) label->setBuddy(control);
     if (control == nullptr || control != m_pendingFocus) return;
     m_pendingFocus = nullptr;
     control->setFocus(Qt::OtherFocusReason);

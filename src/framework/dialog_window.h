@@ -4,6 +4,7 @@
 // which hands its keys, clicks and menu choices to its CDialog.
 
 #include <QDialog>
+#include <QFont>
 #include <QPointer>
 #include <QRect>
 #include <span>
@@ -14,7 +15,7 @@
 #include "resources/resource_data.h"
 
 class QAbstractButton;
-class QFont;
+class QLabel;
 
 namespace afx {
 
@@ -73,11 +74,13 @@ protected:
 
 private:
     void CreateControl(const trovik::resources::DialogControl& control);
+    void NameControlsByLabels();
 
     CDialog* m_owner;
     const trovik::resources::DialogTemplate& m_template;
     DialogUnits m_units;
     std::vector<std::pair<int, QWidget*>> m_controls;  // template order
+    std::vector<std::pair<QLabel*, QWidget*>> m_labels;  // a label and a control it names
     std::vector<CWnd*> m_attached;
     QPointer<QWidget> m_pendingFocus;
 };
@@ -89,6 +92,15 @@ void ReactivateAfterModal(QWidget* previous);
 
 // The dialog window a control belongs to, if any.
 DialogWindow* DialogOf(QWidget* widget);
+
+// The font of the boxes a window opens (messages, progress, help): that of
+// the dialog `owner` belongs to, else that of the main window, so that they
+// read like the dialog itself.
+QFont BoxFont(QWidget* owner);
+
+// Places `window` centred over `owner`'s window (over the screen's work
+// area without an owner), and never beyond that area.
+void CenterOver(QWidget* window, QWidget* owner);
 
 // The settings' single-byte texts in and out of the controls: Latin-1
 // codes are kept, any other character becomes '?'. (Texts that are only

@@ -16,6 +16,7 @@
 #include "framework/afxprogress.h"
 #include "framework/afxwin.h"
 #include "framework/app_state.h"
+#include "framework/dialog_style.h"
 #include "framework/dialog_window.h"
 
 namespace {
@@ -24,6 +25,8 @@ class ProgressBox : public QDialog, public CProgressSink {
 public:
     ProgressBox(const std::string& caption, const std::string& firstLine, int maximum, QWidget* owner)
         : QDialog(owner) {
+        afx::UseDialogStyle();
+        setFont(afx::BoxFont(owner));
         setWindowTitle(afx::QStringFromUtf8(caption));
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         auto* layout = new QVBoxLayout(this);
@@ -34,6 +37,8 @@ public:
         m_bar = new QProgressBar(this);
         m_bar->setRange(0, maximum);
         m_bar->setValue(0);
+        // Screen readers announce the bar by what is being done, and its value.
+        m_bar->setAccessibleName(m_line->text());
         layout->addWidget(m_bar);
         m_stop = new QPushButton(QStringLiteral("Stop"), this);
         m_stop->setObjectName(QStringLiteral("progressStop"));
@@ -49,7 +54,7 @@ public:
             this,
             [this, value, line = afx::QStringFromUtf8(text)] {
                 m_bar->setValue(value);
-                if (!m_stopRequested.load()) m_line->setText(line);
+                if (!m_stopRequested.load()) SetLine(line);
             },
             Qt::QueuedConnection);
     }
@@ -61,7 +66,7 @@ public:
     void RequestStop() {
         if (m_stopRequested.exchange(true)) return;
         m_stop->setEnabled(false);
-        m_line->setText(QStringLiteral("Stopping..."));
+        SetLine(QStringLiteral("Stopping..."));
     }
 
 protected:
@@ -72,6 +77,11 @@ protected:
     }
 
 private:
+    void SetLine(const QString& line) {
+        m_line->setText(line);
+        m_bar->setAccessibleName(line);
+    }
+
     QLabel* m_line;
     QProgressBar* m_bar;
     QPushButton* m_stop;
@@ -98,6 +108,7 @@ void AfxRunWithProgress(const std::string& caption, const std::string& firstLine
 
     runningBox = &box;
     if (afx::EndingBySignal()) box.RequestStop();
+    afx::CenterOver(&box, owner);
     box.show();
     box.activateWindow();
     std::thread worker([&] {

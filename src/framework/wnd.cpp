@@ -1,9 +1,6 @@
 // Command targets, windows, menus and dialogs.
 
 #include <QComboBox>
-#include <QGuiApplication>
-#include <QScreen>
-#include <algorithm>
 
 #include "framework/afxwin.h"
 #include "framework/dialog_window.h"
@@ -84,21 +81,7 @@ CMenu* CWnd::GetSystemMenu(BOOL bRevert) {
 }
 
 void CWnd::CenterWindow() {
-    QWidget* window = m_hWnd;
-    if (window == nullptr) return;
-    QWidget* owner = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
-    if (owner != nullptr && !owner->isVisible()) owner = nullptr;
-    QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr) return;
-    // Over the owner, or the screen's work area (without the task bar),
-    // and never beyond that area.
-    const QRect area = screen->availableGeometry();
-    const QRect over = owner != nullptr ? owner->frameGeometry() : area;
-    const QSize size = window->frameGeometry().size();
-    QPoint topLeft = over.center() - QPoint(size.width() / 2, size.height() / 2);
-    topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
-    topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
-    window->move(topLeft);
+    if (m_hWnd != nullptr) afx::CenterOver(m_hWnd, m_hWnd->parentWidget());
 }
 
 BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {

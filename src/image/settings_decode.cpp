@@ -12,8 +12,18 @@ namespace {
 
 std::string Hex(std::uint8_t octet) { return HexDigits(octet, 2); }
 
-// The text of a settings value, for notes.
-std::string Shown(const std::string& latin1) { return "\"" + Utf8FromLatin1(latin1) + "\""; }
+// The text of a settings value, for notes. Control characters are written
+// as \u escapes, as a settings file writes them, so that a note stays one
+// line of text: a settings file carries it as a comment.
+std::string Shown(const std::string& latin1) {
+    std::string out = "\"";
+    for (char ch : Utf8FromLatin1(latin1)) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) out += "\\u" + HexDigits(c, 4, HexLetters::Upper);
+        else out += ch;
+    }
+    return out + "\"";
+}
 
 std::string AddressesText(const WorkingAddresses& addresses) {
     std::string text;

@@ -14,6 +14,11 @@ struct SerialPortInfo {
     std::string product;               // what the adapter calls itself: "FT232R USB UART"; may be empty
     std::string driver;                // ftdi_sio, cp210x, ...
     std::vector<std::string> stableNames;  // /dev/serial/by-id/... links to it
+    // For a USB adapter: "0403:6001", its serial number (may be empty) and
+    // its device release ("0600" for an FT232R).
+    std::string usbId{};
+    std::string serialNumber{};
+    std::string usbRelease{};
 };
 
 struct PortListResult {

@@ -93,6 +93,9 @@ PortListResult ListSerialPorts(const std::string& sysClassTty, const std::string
                                ":" + product + ")";
             const std::string serial = ReadAttribute(*usb / "serial");
             if (!serial.empty()) port.description += ", serial number " + serial;
+            port.usbId = vendor + ":" + product;
+            port.serialNumber = serial;
+            port.usbRelease = ReadAttribute(*usb / "bcdDevice");
         } else {
             port.description = "serial port";
         }

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "platform/serial_ports.h"
+#include "platform/ftdi_port.h"
+#include "programmer/ftdi_bitbang_port.h"
 
 namespace trovik {
 
@@ -90,6 +92,7 @@ std::string DevicePathForPortName(const std::string& name) {
 }
 
 PortOpenResult SystemPortFactory::Open(const std::string& name) {
+    if (IsFtdiPortName(name)) return OpenFtdiPort(name);  // an FT232R in bit-bang mode, not a serial device
     const std::string device = DevicePathForPortName(name);
     auto failed = [&](int error, const std::string& doing) {
         const PortOpenFailure failure = PortOpenFailureFromErrno(error);

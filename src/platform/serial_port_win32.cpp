@@ -4,6 +4,8 @@
 
 #include "platform/serial_ports.h"
 #include "platform/windows_text.h"
+#include "platform/ftdi_port.h"
+#include "programmer/ftdi_bitbang_port.h"
 
 namespace trovik {
 
@@ -74,6 +76,7 @@ std::string DevicePathForPortName(const std::string& name) {
 }
 
 PortOpenResult SystemPortFactory::Open(const std::string& name) {
+    if (IsFtdiPortName(name)) return OpenFtdiPort(name);  // an FT232R in bit-bang mode, not a serial device
     const std::string device = DevicePathForPortName(name);
     auto failed = [&](PortOpenFailure failure, const std::string& reason) {
         return PortOpenResult{nullptr, DescribePortOpenFailure(name, name, failure, reason), {}};

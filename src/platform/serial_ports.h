@@ -16,6 +16,7 @@ namespace trovik {
 // control and XON/XOFF on input (on Windows also XON/XOFF on output, the
 // DTR and RTS handshakes, and abort-on-error, which would fail every line
 // operation after a line error until someone cleared it).
+// "ftdi:" names open an FT232R in bit-bang mode instead (platform/ftdi_port.h).
 class SystemPortFactory : public PortFactory {
 public:
     PortOpenResult Open(const std::string& name) override;

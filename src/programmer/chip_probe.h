@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "programmer/program_mode_session.h"
 #include "programmer/serial_port.h"
@@ -17,7 +20,9 @@ struct OperationCounts {
     std::size_t breakChanges = 0;
     std::size_t ctsReads = 0;
     std::size_t shortDelays = 0;
+    std::chrono::microseconds settled{0};  // settle waits, added up
     long long sleptMs = 0;
+    std::size_t transfers = 0;  // sequences sent to a port that takes them
 };
 
 // Counts what passes to the port it wraps.
@@ -38,6 +43,8 @@ public:
         return inner_->SetBreak(on);
     }
     std::string LastError() const override { return inner_->LastError(); }
+    bool TakesSequences() const override { return inner_->TakesSequences(); }
+    bool RunSequence(std::span<const LineStep> steps, std::vector<bool>& levels) override;
 
 private:
     std::unique_ptr<SerialPort> inner_;
@@ -69,6 +76,11 @@ public:
         ++counts_.shortDelays;
         inner_.ShortDelay();
     }
+    void Settle(std::chrono::microseconds duration) override {
+        counts_.settled += duration;
+        inner_.Settle(duration);
+    }
+    std::chrono::nanoseconds Now() const override { return inner_.Now(); }
 
 private:
     Sleeper& inner_;
@@ -85,21 +97,52 @@ struct PortTimings {
 
 // How long the counted operations take at the measured timings. A sleep
 // counts at least its nominal length, so a virtual clock still gives the
-// time a real run would wait.
+// time a real run would wait; settle waits count as they are.
 std::chrono::nanoseconds EstimateDuration(const OperationCounts& counts, const PortTimings& timings);
+
+// The settle times probe tries, shortest first; the last is the slow,
+// safe read every other read is compared with.
+inline constexpr std::array<std::chrono::microseconds, 16> kSettleLadder{
+    std::chrono::microseconds(0),    std::chrono::microseconds(50),    std::chrono::microseconds(100),
+    std::chrono::microseconds(200),  std::chrono::microseconds(300),   std::chrono::microseconds(500),
+    std::chrono::microseconds(750),  std::chrono::microseconds(1000),  std::chrono::microseconds(1500),
+    std::chrono::microseconds(2000), std::chrono::microseconds(3000),  std::chrono::microseconds(5000),
+    std::chrono::microseconds(7500), std::chrono::microseconds(10000), std::chrono::microseconds(15000),
+    std::chrono::microseconds(20000)};
+// How often each word is read at each settle time tried.
+inline constexpr int kSettleTrials = 4;
+
+// What probe found out about the port's settle time.
+struct SettleSearch {
+    bool ran = false;  // a chip answered and the reads were compared
+    // The slow reads of a word disagreed with each other: no settle time
+    // can be trusted on this port.
+    bool unsteady = false;
+    // The shortest settle time at which every read agreed with the slow
+    // ones; none when even the longest but one did not.
+    std::optional<std::chrono::microseconds> shortestAgreeing;
+    // What runs should use: the shortest that agreed, one step of the
+    // ladder longer for a margin (0 stays 0: such a port's reads are fresh).
+    std::optional<std::chrono::microseconds> recommended;
+};
 
 struct ProbeOutcome : SessionResult {
     ChipPresence presence = ChipPresence::NoChip;  // when the session completed
-    std::uint16_t word0 = 0;
+    std::uint16_t word0 = 0;     // as the slow, safe reads gave them
     std::uint16_t deviceId = 0;
     PortTimings timings;
+    SettleSearch settle;
 };
 
 // Checks that DTR and RTS can be raised and lowered and CTS read, times
-// those operations and the sleeps, then enters program mode, reads word 0
-// and the device ID at 0x2006 and leaves program mode. Nothing is ever
-// programmed, and the lines are left safe on every way out. Timing toggles
-// only DTR, never the clock, so the chip sees nothing of it.
+// those operations and the sleeps, then enters program mode and reads word
+// 0 and the device ID at 0x2006, each slowly (the longest settle time of
+// the ladder) and then again and again with settle times growing from 0,
+// until the reads agree with the slow ones: the settle time this port
+// needs. Leaves program mode; nothing is ever programmed, and the lines
+// are left safe on every way out. Timing toggles only DTR, never the
+// clock, so the chip sees nothing of it. Timings are taken by the
+// sleeper's clock, so a simulated adapter's virtual costs show too.
 ProbeOutcome ProbeChip(const std::string& portName, PortFactory& ports, Sleeper& sleeper,
                        SessionObserver& observer);
 

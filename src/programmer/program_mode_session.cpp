@@ -66,13 +66,14 @@ PortOpenResult OpenPort(PortFactory& ports, const std::string& portName) {
 }
 
 ProgramModeSession::ProgramModeSession(SerialPort& port, Sleeper& sleeper, SessionObserver& observer,
-                                       SessionPurpose purpose, std::string portName)
+                                       SessionPurpose purpose, std::string portName,
+                                       std::chrono::microseconds settle)
     : port_(port),
       sleeper_(sleeper),
       observer_(observer),
       purpose_(purpose),
       portName_(std::move(portName)),
-      link_(port, sleeper) {}
+      link_(port, sleeper, settle) {}
 
 ProgramModeSession::~ProgramModeSession() { link_.MakeSafe(); }
 
@@ -155,7 +156,7 @@ SessionResult RunSession(SessionPurpose purpose, const std::string& portName, Po
     if (!opened.port) return {SessionEnd::PortError, opened.error, {}};
     SessionResult result;
     try {
-        ProgramModeSession session(*opened.port, sleeper, observer, purpose, portName);
+        ProgramModeSession session(*opened.port, sleeper, observer, purpose, portName, opened.settle);
         if (body.Prepare(session) && session.Enter()) {
             body.Run(session);
             session.Leave();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -63,8 +64,10 @@ std::string NoChipMessage(ChipPresence presence, const std::string& portName);
 // safe exit: whatever happened, the break goes off and DTR and RTS go low.
 class ProgramModeSession {
 public:
+    // `settle`: how long the port's CTS needs after a clock edge (see
+    // PortOpenResult).
     ProgramModeSession(SerialPort& port, Sleeper& sleeper, SessionObserver& observer, SessionPurpose purpose,
-                       std::string portName);
+                       std::string portName, std::chrono::microseconds settle = {});
     ~ProgramModeSession();
     ProgramModeSession(const ProgramModeSession&) = delete;
     ProgramModeSession& operator=(const ProgramModeSession&) = delete;
@@ -128,7 +131,8 @@ public:
 
 // Opens the port, runs the body in program mode, leaves program mode and
 // closes the port on every way out, exceptions included (they go on to the
-// caller once the lines are safe and the port closed).
+// caller once the lines are safe and the port closed). The link waits the
+// settle time the factory gives with the port before each bit it reads.
 SessionResult RunSession(SessionPurpose purpose, const std::string& portName, PortFactory& ports, Sleeper& sleeper,
                          SessionObserver& observer, SessionBody& body);
 

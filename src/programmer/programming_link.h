@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "image/word_table.h"
 #include "programmer/serial_port.h"
@@ -60,9 +61,37 @@ inline constexpr std::chrono::nanoseconds kShortDelay = std::chrono::microsecond
 // reads the clock, which the compiler cannot drop.
 void BusyWait(std::chrono::nanoseconds duration);
 
+// The line steps of the chip's building blocks, as data. Each appends to
+// `steps`; a ProgrammingLink issues them.
+// One clocked bit: data set up, a clock pulse of one pause high and one
+// low, data back low after a 1.
+void AppendBit(LineSequence& steps, bool bit);
+// The six bits of a command, least significant first.
+void AppendCommand(LineSequence& steps, ChipCommand command);
+// Start bit, bits 0 to 13, stop bit.
+void AppendDataFrame(LineSequence& steps, std::uint16_t word);
+// What follows Read Data's command and pause: a start clock, fourteen
+// data clocks each sampling CTS `settle` after its rising edge (no
+// settle step when it is 0), a stop clock.
+void AppendReadFrame(LineSequence& steps, std::chrono::microseconds settle);
+// The word a read frame's fourteen CTS levels give, least significant bit
+// first; missing levels count as 0.
+std::uint16_t WordFromLevels(const std::vector<bool>& levels);
+
 // The chip operations over a port's control lines. The port and the timing
 // belong to the caller. Every line change, status read, pause and sleep goes
 // through `port` and `timing`, in exactly the order the chip expects.
+//
+// Each operation is a sequence of line steps (LineSequence). On an ordinary
+// port the link issues them one by one. On a port that takes sequences
+// (SerialPort::TakesSequences) it sends them as few transfers as the
+// protocol allows: steps that return nothing are held back and go out with
+// the next steps that do, and every sleep waits, on this side, for the
+// steps before it to have gone out.
+//
+// `settle` is how long the link waits after a clock edge before it reads
+// the bit the chip presents: 0 on a port whose status reads are fresh
+// (then no settle step is issued at all).
 //
 // The first port operation that fails stops the link: later operations
 // issue nothing, Failed() is true and Failure() says what failed.
@@ -70,9 +99,13 @@ void BusyWait(std::chrono::nanoseconds duration);
 // every caller uses, whatever happened (see SafeLines).
 class ProgrammingLink {
 public:
-    ProgrammingLink(SerialPort& port, Sleeper& timing) : port_(port), timing_(timing) {}
+    ProgrammingLink(SerialPort& port, Sleeper& timing, std::chrono::microseconds settle = {})
+        : port_(port), timing_(timing), settle_(settle) {}
     ProgrammingLink(const ProgrammingLink&) = delete;
     ProgrammingLink& operator=(const ProgrammingLink&) = delete;
+
+    std::chrono::microseconds Settle() const { return settle_; }
+    void SetSettle(std::chrono::microseconds settle) { settle_ = settle; }
 
     // Chip operations. After each of them DTR and RTS are low.
     void EnterProgrammingMode();  // CLRDTR, CLRRTS, sleep 1, break on, sleep 1000; address 0
@@ -98,12 +131,11 @@ public:
     void SendCommand(ChipCommand command);
     void SendDataFrame(std::uint16_t word);  // start bit, bits 0 to 13, stop bit
     // Pauses and sleeps are skipped once the link has failed.
-    void ShortDelay() {
-        if (!failed_) timing_.ShortDelay();
-    }
-    void Sleep(int milliseconds) {
-        if (!failed_) timing_.SleepMs(milliseconds);
-    }
+    void ShortDelay();
+    void Sleep(int milliseconds);
+    // A wait of its own, outside any chip operation (probe uses it to
+    // shift its reads against an adapter's status updates).
+    void Wait(std::chrono::microseconds duration);
 
     bool Failed() const { return failed_; }
     const std::string& Failure() const { return failure_; }
@@ -112,10 +144,17 @@ public:
     // may be on, then lowers DTR and RTS where they may be high. Tries each
     // step even after a failure and reports nothing. Lines known to be in
     // their safe state are left alone, so after a clean LeaveProgrammingMode
-    // it issues nothing.
+    // it issues nothing. Steps held back for a transfer are dropped, never
+    // sent.
     void MakeSafe() noexcept;
 
 private:
+    // Issues `steps`; the CTS level of each ReadCts goes to `levels`.
+    void Issue(const LineSequence& steps, std::vector<bool>* levels = nullptr);
+    void IssueOne(const LineStep& step, std::vector<bool>* levels);
+    // Sends the steps held back as one transfer.
+    void Flush(std::vector<bool>* levels);
+    void Track(const LineStep& step);
     bool SetLine(ModemLine line, bool raised);
     bool SetBreak(bool on);
     bool ReadCts();
@@ -123,12 +162,14 @@ private:
 
     SerialPort& port_;
     Sleeper& timing_;
+    std::chrono::microseconds settle_;
     bool failed_ = false;
     std::string failure_;
     // What the lines may be: a freshly opened port may have DTR and RTS
     // raised by its driver; a failed change leaves the line unknown.
     std::array<bool, 2> lineMayBeHigh_{true, true};  // by ModemLine
     bool breakMayBeOn_ = false;
+    LineSequence held_;  // steps not yet sent to a port that takes sequences
 };
 
 // Calls MakeSafe() when it goes out of scope, so every way out of a block

@@ -1,5 +1,6 @@
 #include "settings_file/settings_file.h"
 
+#include <cstdint>
 #include <sstream>
 
 #include <toml++/toml.h>
@@ -161,6 +162,32 @@ std::optional<std::string> ApplyTable(SettingsForm& form, std::string& port, con
     return std::nullopt;
 }
 
+// Whether text is well-formed UTF-8, the only text a TOML file holds: no
+// stray or overlong sequences, no surrogates, nothing past U+10FFFF.
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        std::uint32_t code = lead;
+        std::uint32_t least = 0;
+        if (lead >= 0x80) {
+            if ((lead & 0xE0) == 0xC0) { length = 2; code = lead & 0x1Fu; least = 0x80; }
+            else if ((lead & 0xF0) == 0xE0) { length = 3; code = lead & 0x0Fu; least = 0x800; }
+            else if ((lead & 0xF8) == 0xF0) { length = 4; code = lead & 0x07u; least = 0x10000; }
+            else return false;
+        }
+        if (i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
 // A TOML string of UTF-8 text.
 std::string QuotedUtf8(std::string_view utf8) {
     std::string out = "\"";
@@ -208,7 +235,12 @@ SettingsLoadResult LoadSettings(const std::string& tomlText, const std::string& 
         }
         const std::string key = assignment.substr(0, equals);
         if (key == kPortKey) {
+            // Kept only if a settings file can hold it; --port takes any name.
             port = assignment.substr(equals + 1);
+            if (!IsUtf8(port)) {
+                result.error = "--set port: expected UTF-8 text (--port takes any name)";
+                return result;
+            }
             continue;
         }
         const SettingsField* field = FindFieldByKey(key);

@@ -37,6 +37,34 @@ bool TracingPort::SetBreak(bool on) {
     return Noted(inner_->SetBreak(on));
 }
 
+bool TracingPort::RunSequence(std::span<const LineStep> steps, std::vector<bool>& levels) {
+    const std::size_t first = levels.size();
+    if (!inner_->RunSequence(steps, levels)) {
+        trace_.Comment("transfer of " + std::to_string(steps.size()) + " steps failed: " + inner_->LastError());
+        return false;
+    }
+    trace_.Comment("transfer: " + std::to_string(steps.size()) + " steps");
+    std::size_t read = first;
+    for (const LineStep& step : steps) {
+        switch (step.op) {
+            case LineOp::RaiseDtr: trace_.Record("SETDTR"); break;
+            case LineOp::LowerDtr: trace_.Record("CLRDTR"); break;
+            case LineOp::RaiseRts: trace_.Record("SETRTS"); break;
+            case LineOp::LowerRts: trace_.Record("CLRRTS"); break;
+            case LineOp::BreakOn: trace_.Record("BREAK ON"); break;
+            case LineOp::BreakOff: trace_.Record("BREAK OFF"); break;
+            case LineOp::ReadCts:
+                trace_.Record(read < levels.size() && levels[read] ? "CTS 1" : "CTS 0");
+                ++read;
+                break;
+            case LineOp::Pause: trace_.Record("DELAY"); break;
+            case LineOp::Settle: trace_.Record("SETTLE " + std::to_string(step.amount)); break;
+            case LineOp::Sleep: trace_.Record("SLEEP " + std::to_string(step.amount)); break;
+        }
+    }
+    return true;
+}
+
 PortOpenResult TracingPortFactory::Open(const std::string& name) {
     trace_.Record("OPEN " + name);
     PortOpenResult opened = inner_.Open(name);
@@ -57,6 +85,11 @@ void TracingSleeper::SleepMs(int milliseconds) {
 void TracingSleeper::ShortDelay() {
     trace_.Record("DELAY");
     inner_.ShortDelay();
+}
+
+void TracingSleeper::Settle(std::chrono::microseconds duration) {
+    trace_.Record("SETTLE " + std::to_string(duration.count()));
+    inner_.Settle(duration);
 }
 
 ReplayResult ReplayLineTrace(std::string_view trace, SimulatedChip& chip) {
@@ -84,13 +117,17 @@ ReplayResult ReplayLineTrace(std::string_view trace, SimulatedChip& chip) {
         else if (line == "CTS 0" || line == "CTS 1") {
             if (chip.Cts() != (line == "CTS 1"))
                 return fail(std::string("the chip drives CTS ") + (chip.Cts() ? "1" : "0"));
-        } else if (line.starts_with("SLEEP ")) {
-            const std::string_view number = line.substr(6);
-            int ms = 0;
-            const auto [last, error] = std::from_chars(number.data(), number.data() + number.size(), ms);
-            if (error != std::errc() || last != number.data() + number.size() || ms < 0)
-                return fail("not a sleep in milliseconds");
-            clock.SleepMs(ms);
+        } else if (line.starts_with("SLEEP ") || line.starts_with("SETTLE ")) {
+            const bool sleep = line.starts_with("SLEEP ");
+            const std::string_view number = line.substr(line.find(' ') + 1);
+            int amount = 0;
+            const auto [last, error] = std::from_chars(number.data(), number.data() + number.size(), amount);
+            if (number.empty() || error != std::errc() || last != number.data() + number.size() || amount < 0)
+                return fail(sleep ? "not a sleep in milliseconds" : "not a settle time in microseconds");
+            if (sleep)
+                clock.SleepMs(amount);
+            else
+                clock.Settle(std::chrono::microseconds(amount));
         } else {
             return fail("not a line operation");
         }

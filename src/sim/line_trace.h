@@ -15,8 +15,11 @@ namespace trovik {
 //   SETDTR  CLRDTR  SETRTS  CLRRTS         BREAK ON  BREAK OFF
 //   CTS 0 / CTS 1      a status read and the level it returned
 //   DELAY              one short pause
+//   SETTLE <us>        a wait for CTS to show the chip's bit
 //   SLEEP <ms>         one sleep
 // '#' begins a comment: a failed operation is followed by "# failed: why".
+// A port that takes whole sequences records each transfer as its steps,
+// in the same words, after a comment "# transfer: N steps".
 class LineTrace {
 public:
     explicit LineTrace(std::ostream& out) : out_(out) {}
@@ -39,6 +42,8 @@ public:
     bool ReadCts(bool& raised) override;
     bool SetBreak(bool on) override;
     std::string LastError() const override { return inner_->LastError(); }
+    bool TakesSequences() const override { return inner_->TakesSequences(); }
+    bool RunSequence(std::span<const LineStep> steps, std::vector<bool>& levels) override;
 
 private:
     bool Noted(bool ok);
@@ -58,12 +63,14 @@ private:
     LineTrace& trace_;
 };
 
-// Records DELAY and SLEEP and passes them on.
+// Records DELAY, SETTLE and SLEEP and passes them on.
 class TracingSleeper : public Sleeper {
 public:
     TracingSleeper(Sleeper& inner, LineTrace& trace) : inner_(inner), trace_(trace) {}
     void SleepMs(int milliseconds) override;
     void ShortDelay() override;
+    void Settle(std::chrono::microseconds duration) override;
+    std::chrono::nanoseconds Now() const override { return inner_.Now(); }
 
 private:
     Sleeper& inner_;

@@ -1,14 +1,20 @@
 #include "sim/port_environment.h"
 
+#include "programmer/ftdi_bitbang_port.h"
+#include "sim/run_estimate.h"
+
 namespace trovik {
 
-// Remembers the name asked for and opens what it stands for.
+// Remembers the name asked for and opens what it stands for, with the
+// settle time it needs.
 class PortEnvironment::Router : public PortFactory {
 public:
     explicit Router(PortEnvironment& owner) : owner_(owner) {}
     PortOpenResult Open(const std::string& name) override {
         owner_.lastPortAsked_ = name;
-        return owner_.sim_.Open(owner_.Target(name));
+        PortOpenResult opened = owner_.sim_.Open(owner_.Target(name));
+        if (opened.port) opened.settle = owner_.TimingFor(name).settle;
+        return opened;
     }
 
 private:
@@ -16,10 +22,13 @@ private:
 };
 
 PortEnvironment::PortEnvironment(PortFactory& machinePorts, FileAccess& files, std::string simulateEvery)
-    : sim_(machinePorts, files), simulateEvery_(std::move(simulateEvery)), router_(std::make_unique<Router>(*this)) {}
+    : sim_(machinePorts, files),
+      files_(files),
+      simulateEvery_(std::move(simulateEvery)),
+      router_(std::make_unique<Router>(*this)) {}
 
 PortEnvironment::PortEnvironment(FileAccess& files, std::string simulateEvery)
-    : sim_(files), simulateEvery_(std::move(simulateEvery)), router_(std::make_unique<Router>(*this)) {}
+    : sim_(files), files_(files), simulateEvery_(std::move(simulateEvery)), router_(std::make_unique<Router>(*this)) {}
 
 PortEnvironment::~PortEnvironment() = default;
 
@@ -34,5 +43,97 @@ std::string PortEnvironment::Target(const std::string& name) const {
 }
 
 std::shared_ptr<SimulatedChip> PortEnvironment::Chip(const std::string& name) const { return sim_.Chip(Target(name)); }
+
+PortAdapter PortEnvironment::AdapterOf(const std::string& name) const {
+    const std::string target = Target(name);
+    PortAdapter adapter;
+    if (IsSimPortName(target)) {
+        const SimPortNameResult parsed = ParseSimPortName(target);
+        if (!parsed.options) return adapter;
+        const SimulatedAdapter& simulated = parsed.options->adapter;
+        switch (simulated.kind) {
+            case SimulatedAdapter::Kind::None:
+                adapter.kind = PortAdapter::Kind::BuiltIn;
+                adapter.description = "a simulated built-in serial port";
+                return adapter;
+            case SimulatedAdapter::Kind::Fresh:
+            case SimulatedAdapter::Kind::Cached:
+                adapter.kind = PortAdapter::Kind::Usb;
+                adapter.reads =
+                    simulated.kind == SimulatedAdapter::Kind::Fresh ? StatusReads::Fresh : StatusReads::Cached;
+                adapter.costs = PortTimings{simulated.lineChange, simulated.statusRead, {}, {}};
+                adapter.description = "a simulated USB serial adapter";
+                break;
+            case SimulatedAdapter::Kind::BitBang:
+                adapter.kind = PortAdapter::Kind::BitBang;
+                adapter.description = "a simulated FT232R in bit-bang mode";
+                break;
+        }
+        if (!simulated.serial.empty()) adapter.id = "simulated " + simulated.serial;
+        return adapter;
+    }
+    if (IsFtdiPortName(target)) {
+        adapter.kind = PortAdapter::Kind::BitBang;
+        adapter.description = "an FT232R in bit-bang mode";
+        adapter.id = target;
+        return adapter;
+    }
+    if (machine_.identify)
+        if (std::optional<PortAdapter> known = machine_.identify(target)) return *known;
+    return adapter;
+}
+
+MeasuredTimings PortEnvironment::ReadMeasured() const {
+    if (machine_.timingsFile.empty()) return {};
+    const FileAccess::ReadResult read = files_.ReadFile(machine_.timingsFile, 1 << 20);
+    return read.ok ? ParseMeasuredTimings(read.bytes) : MeasuredTimings{};
+}
+
+PortTiming PortEnvironment::TimingFor(const std::string& name) const {
+    const PortAdapter adapter = AdapterOf(name);
+    PortTiming timing = KnownPortTiming(adapter);
+    if (!adapter.id.empty()) {
+        const MeasuredTimings measured = ReadMeasured();
+        if (const auto found = measured.find(adapter.id); found != measured.end()) {
+            timing.settle = found->second.settle;
+            if (!timing.takesSequences) {  // a transfer's cost is no line change's
+                timing.costs.lineChange = found->second.lineChange;
+                timing.costs.ctsRead = found->second.ctsRead;
+            }
+            timing.source = "trovik-cli probe measured it on this adapter";
+        }
+    }
+    if (settleOverride_) {
+        timing.settle = *settleOverride_;
+        timing.source = "it was asked for";
+    }
+    return timing;
+}
+
+std::string PortEnvironment::Remember(const std::string& name, const MeasuredTiming& measured) {
+    const PortAdapter adapter = AdapterOf(name);
+    if (adapter.id.empty())
+        return "the adapter on " + name + " has no serial number or model to remember it by";
+    if (machine_.timingsFile.empty()) return "there is no configuration folder to keep it in";
+    MeasuredTimings timings = ReadMeasured();
+    timings[adapter.id] = measured;
+    const FileAccess::WriteResult written = files_.ReplaceFile(machine_.timingsFile, MeasuredTimingsText(timings));
+    if (written.failure) return machine_.timingsFile + " could not be written: " + *written.failure;
+    return {};
+}
+
+RunEstimate PortEnvironment::EstimateProgramming(const std::string& name, const ChipWords& words,
+                                                 bool readForBackup) const {
+    RunEstimate estimate{{}, TimingFor(name)};
+    estimate.duration =
+        EstimateRunDuration(CountProgrammingRun(words, readForBackup, false, estimate.timing), estimate.timing);
+    return estimate;
+}
+
+RunEstimate PortEnvironment::EstimateReading(const std::string& name) const {
+    RunEstimate estimate{{}, TimingFor(name)};
+    estimate.duration = EstimateRunDuration(CountReadingRun(estimate.timing), estimate.timing);
+    return estimate;
+}
 
 }  // namespace trovik

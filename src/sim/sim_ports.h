@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,47 +14,64 @@
 
 namespace trovik {
 
+// A USB serial adapter between the host and the simulated chip, as far as
+// its timing goes. Costs move the virtual clock on (or are real waits for
+// "realtime" ports).
+struct SimulatedAdapter {
+    enum class Kind {
+        None,     // a built-in port: operations cost nothing, CTS reads are the chip's level
+        Fresh,    // each status read asks the adapter (ftdi_sio, cp210x)
+        Cached,   // status reads answer from the adapter's last report (ch341, pl2303)
+        BitBang,  // an FT232R in synchronous bit-bang mode (see SimulatedFt232r)
+    };
+    Kind kind = Kind::None;
+    std::chrono::nanoseconds lineChange{0};  // a DTR, RTS or break change (for BitBang: a transfer)
+    std::chrono::nanoseconds statusRead{0};  // a CTS read
+    // What a status read sees: every `refresh` (0: at the read itself) the
+    // adapter reports the level CTS had `delay` before.
+    std::chrono::nanoseconds refresh{0};
+    std::chrono::nanoseconds delay{0};
+    std::string serial;  // the adapter's serial number; empty: it has none
+};
+
 // A port with the simulated adapter and chip behind it. Line changes reach
 // the chip at the time of `clock`, or of the steady clock when there is
-// none (real sleeps). Never fails.
+// none (real waits), once the adapter's cost has passed. Never fails.
 class SimulatedPort : public SerialPort {
 public:
-    SimulatedPort(std::shared_ptr<SimulatedChip> chip, const VirtualClock* clock)
-        : chip_(std::move(chip)), clock_(clock) {}
+    SimulatedPort(std::shared_ptr<SimulatedChip> chip, VirtualClock* clock, SimulatedAdapter adapter = {});
     ~SimulatedPort() override { chip_->PortClosed(); }
     SimulatedPort(const SimulatedPort&) = delete;
     SimulatedPort& operator=(const SimulatedPort&) = delete;
 
-    bool SetLine(ModemLine line, bool raised) override {
-        if (line == ModemLine::Dtr)
-            chip_->SetDtr(raised, {});  // the chip samples data on clock edges only
-        else
-            chip_->SetRts(raised, Now());
-        return true;
-    }
-    bool ReadCts(bool& raised) override {
-        raised = chip_->Cts();
-        return true;
-    }
-    bool SetBreak(bool on) override {
-        chip_->SetBreak(on, Now());
-        return true;
-    }
+    bool SetLine(ModemLine line, bool raised) override;
+    bool ReadCts(bool& raised) override;
+    bool SetBreak(bool on) override;
     std::string LastError() const override { return {}; }
 
 private:
-    SimulatedChip::Time Now() const;
+    using Time = SimulatedChip::Time;
+    Time Now() const;
+    void Spend(std::chrono::nanoseconds cost);
+    // Notes the chip's CTS after a change of the lines, for LevelAt.
+    void NoteCts();
+    bool LevelAt(Time when) const;
 
     std::shared_ptr<SimulatedChip> chip_;
-    const VirtualClock* clock_;
+    VirtualClock* clock_;
+    SimulatedAdapter adapter_;
+    std::deque<std::pair<Time, bool>> ctsHistory_;  // level changes, oldest first
 };
 
 // A simulated port's name: "sim", or "sim:" with options separated by
-// commas: absent, fail-at=N, image=FILE, realtime.
+// commas: absent, fail-at=N, image=FILE, realtime; usb=ftdi, usb=cached or
+// usb=bitbang for an adapter, with op-us=N, read-us=N, refresh-us=N,
+// delay-us=N and serial=TEXT to change it.
 struct SimPortOptions {
     SimulatedChipOptions chip;
     std::string imageFile;  // the chip starts holding this image's words
     bool realtime = false;  // real sleeps instead of the virtual clock
+    SimulatedAdapter adapter;
 };
 
 bool IsSimPortName(const std::string& name);

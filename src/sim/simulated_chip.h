@@ -97,7 +97,6 @@ private:
     Phase phase_ = Phase::Command;
     unsigned shift_ = 0;  // bits received of the command or frame
     int clocks_ = 0;      // falling edges so far in the command or frame
-    bool frameLoadsConfiguration_ = false;
     std::uint16_t readValue_ = 0;
 
     struct PendingWrite {

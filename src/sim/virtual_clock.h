@@ -8,8 +8,9 @@
 
 namespace trovik {
 
-// A run's time without waiting: sleeps and short pauses only move the clock
-// on. The simulated chip reads it to judge its programming time.
+// A run's time without waiting: sleeps, short pauses, settle times and
+// the simulated adapter's operations only move the clock on. The
+// simulated chip reads it to judge its programming time.
 class VirtualClock : public Sleeper {
 public:
     void SleepMs(int milliseconds) override {
@@ -22,8 +23,11 @@ public:
         now_ += kShortDelay;
         ++shortDelays_;
     }
+    void Settle(std::chrono::microseconds duration) override { now_ += duration; }
+    std::chrono::nanoseconds Now() const override { return now_; }
+    // Time that passes inside an operation (a USB transaction).
+    void Advance(std::chrono::nanoseconds duration) { now_ += duration; }
 
-    std::chrono::nanoseconds Now() const { return now_; }
     long long SleptMs() const { return sleptMs_; }
     std::size_t Sleeps() const { return sleeps_; }
     std::size_t ShortDelays() const { return shortDelays_; }

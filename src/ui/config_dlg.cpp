@@ -1,6 +1,8 @@
 #include "ui/config_dlg.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <exception>
 #include <filesystem>
 
@@ -24,16 +26,19 @@ using trovik::ProgrammingStatus;
 
 namespace {
 
-// Tells the progress box how far a session with the chip has come.
+// Tells the progress box how far a session with the chip has come, and
+// how long the rest will take at the pace of the words so far.
 class ProgressObserver : public trovik::SessionObserver {
 public:
     ProgressObserver(CProgressSink& sink, std::string doing) : m_sink(sink), m_doing(std::move(doing)) {}
 
     void OnProgress(std::size_t word, std::size_t written) override {
-        std::string line = m_doing + " word " + std::to_string(std::min(word + 1, trovik::kProgramWordCount)) +
-                           " of " + std::to_string(trovik::kProgramWordCount);
-        line += m_doing == "Programming" ? "; " + std::to_string(written) + " written so far." : ".";
-        m_sink.SetProgress(static_cast<int>(word), line);
+        const auto now = std::chrono::steady_clock::now();
+        if (word <= 1) m_first = now;
+        std::optional<std::chrono::nanoseconds> left;
+        if (word > 1 && word < trovik::kProgramWordCount)
+            left = (now - m_first) / static_cast<long>(word - 1) * static_cast<long>(trovik::kProgramWordCount - word);
+        m_sink.SetProgress(static_cast<int>(word), ProgressText(m_doing, word, written, left));
     }
 
     bool StopRequested() override { return m_sink.StopRequested(); }
@@ -41,7 +46,18 @@ public:
 private:
     CProgressSink& m_sink;
     std::string m_doing;
+    std::chrono::steady_clock::time_point m_first{};
 };
+
+// The progress box's first line: what happens first, and how long the
+// whole run will take when that is more than a minute.
+std::string FirstLine(const std::string& port, const trovik::RunEstimate& estimate, bool upTo) {
+    std::string line = "Entering program mode on " + port + "...";
+    if (estimate.duration > trovik::kLongRun)
+        line += std::string(" The run takes ") + (upTo ? "up to " : "") + "about " +
+                MinutesAndSeconds(estimate.duration) + " (m:ss) on this port.";
+    return line;
+}
 
 // What an image holds that its decoded settings do not carry back exactly,
 // as the end of a message.
@@ -268,7 +284,7 @@ void CConfigDlg::OnProgramPic() {
     // the window painted and offers to stop it.
     trovik::PortEnvironment& ports = Ports();
     ProgrammingOutcome outcome;
-    RunOnChip("Entering program mode on " + port.name + "...", [&](CProgressSink& sink) {
+    RunOnChip(FirstLine(port.name, ports.EstimateProgramming(port.name, words, true), true), [&](CProgressSink& sink) {
         ProgressObserver observer(sink, "Programming");
         trovik::SystemSleeper realSleeper;
         trovik::Sleeper& sleeper = ports.SleeperFor(port.name, realSleeper);
@@ -297,7 +313,7 @@ void CConfigDlg::OnReadPic() {
     const std::string port = SelectedPort();
     trovik::PortEnvironment& ports = Ports();
     trovik::ChipReadOutcome outcome;
-    RunOnChip("Entering program mode on " + port + "...", [&](CProgressSink& sink) {
+    RunOnChip(FirstLine(port, ports.EstimateReading(port), false), [&](CProgressSink& sink) {
         ProgressObserver observer(sink, "Reading");
         trovik::SystemSleeper realSleeper;
         trovik::Sleeper& sleeper = ports.SleeperFor(port, realSleeper);
@@ -440,6 +456,7 @@ std::string CConfigDlg::CurrentFolder() {
 trovik::PortEnvironment& CConfigDlg::Ports() {
     if (m_pPorts == nullptr) {
         m_ownPorts = std::make_unique<trovik::PortEnvironment>(m_machinePorts, m_files);
+        UseMachineKnowledge(*m_ownPorts);
         m_pPorts = m_ownPorts.get();
     }
     return *m_pPorts;

@@ -3,13 +3,24 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "image/word_table.h"
+
+#include "platform/ftdi_port.h"
+#include "platform/port_adapter.h"
 #include "platform/serial_ports.h"
 #include "settings/tracker_settings.h"
 
 std::unique_ptr<trovik::PortEnvironment> MakeProgrammingPorts(trovik::PortFactory& machinePorts,
                                                               trovik::FileAccess& files) {
     const char* simName = std::getenv("TROVIK_SIMULATED_PORT");
-    return std::make_unique<trovik::PortEnvironment>(machinePorts, files, simName != nullptr ? simName : "");
+    auto ports = std::make_unique<trovik::PortEnvironment>(machinePorts, files, simName != nullptr ? simName : "");
+    UseMachineKnowledge(*ports);
+    return ports;
+}
+
+void UseMachineKnowledge(trovik::PortEnvironment& ports) {
+    ports.SetMachineKnowledge(
+        {[](const std::string& name) { return trovik::IdentifyPortAdapter(name); }, trovik::MeasuredTimingsPath()});
 }
 
 std::string PortDevice(const trovik::PortEnvironment& ports, const std::string& portName) {
@@ -49,7 +60,30 @@ std::vector<PortListEntry> OtherPortEntries(const trovik::PortListResult& listin
         entry.label = shown;
         if (!info.product.empty()) entry.label += " \xE2\x80\x94 " + info.product;  // an em dash
         if (!info.stableNames.empty()) entry.label += " (by-id: " + BaseName(info.stableNames.front()) + ")";
-        entries.push_back(std::move(entry));
+        entries.push_back(entry);
+        if (const std::string fast = trovik::FtdiFastModeName(info); !fast.empty() && trovik::FtdiFastModeBuilt()) {
+            entry.port = fast;
+            entry.label = shown + " \xE2\x80\x94 fast bit-bang mode, untried (" + fast + ")";
+            entry.device = "the FT232R " + info.serialNumber + " (" + info.device +
+                           ") driven in synchronous bit-bang mode through libusb";
+            entries.push_back(std::move(entry));
+        }
     }
     return entries;
+}
+
+std::string MinutesAndSeconds(std::chrono::nanoseconds time) {
+    const long long seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(time + std::chrono::milliseconds(500)).count();
+    const std::string rest = std::to_string(seconds % 60);
+    return std::to_string(seconds / 60) + ":" + (rest.size() < 2 ? "0" : "") + rest;
+}
+
+std::string ProgressText(const std::string& doing, std::size_t word, std::size_t written,
+                         std::optional<std::chrono::nanoseconds> left) {
+    std::string line = doing + " word " + std::to_string(std::min(word + 1, trovik::kProgramWordCount)) + " of " +
+                       std::to_string(trovik::kProgramWordCount);
+    if (doing == "Programming") line += "; " + std::to_string(written) + " written so far";
+    if (left) line += "; about " + MinutesAndSeconds(*left) + " left";
+    return line + ".";
 }

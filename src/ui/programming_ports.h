@@ -10,8 +10,13 @@
 #include "programmer/serial_port.h"
 #include "sim/port_environment.h"
 
+// The machine's ports with what the machine knows of them (the adapter
+// behind each, the settle times probe measured), or the simulated chip
+// TROVIK_SIMULATED_PORT names.
 std::unique_ptr<trovik::PortEnvironment> MakeProgrammingPorts(trovik::PortFactory& machinePorts,
                                                               trovik::FileAccess& files);
+// Tells `ports` what the machine knows of its ports.
+void UseMachineKnowledge(trovik::PortEnvironment& ports);
 
 // What a name of the port list opens, for its tip: "/dev/ttyS0", or "a
 // simulated chip (sim)".
@@ -19,6 +24,8 @@ std::string PortDevice(const trovik::PortEnvironment& ports, const std::string& 
 // The same for the whole list, in a line of the help.
 std::string PortSummary(const trovik::PortEnvironment& ports);
 
+#include <chrono>
+#include <optional>
 #include <vector>
 
 #include "platform/port_list.h"
@@ -31,5 +38,13 @@ struct PortListEntry {
     std::string device;  // the device behind it, for the tip
 };
 // The ports of a listing that COM1 to COM8 do not already reach, in the
-// listing's order.
+// listing's order; an FT232R with a serial number a second time right
+// after itself, in its fast bit-bang mode ("ftdi:A50285BI").
 std::vector<PortListEntry> OtherPortEntries(const trovik::PortListResult& listing);
+
+// The progress box's line: "Programming word 12 of 1024; 3 written so
+// far; about 6:20 left." `left` is shown when known.
+std::string ProgressText(const std::string& doing, std::size_t word, std::size_t written,
+                         std::optional<std::chrono::nanoseconds> left);
+// "m:ss"
+std::string MinutesAndSeconds(std::chrono::nanoseconds time);

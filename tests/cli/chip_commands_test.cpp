@@ -19,6 +19,7 @@
 #include "cli_runner.h"
 #include "image/hex_export.h"
 #include "image/image_words.h"
+#include "platform/port_adapter.h"
 #include "platform/file_access.h"
 #include "programmer/chip_probe.h"
 #include "programmer/programming_run.h"
@@ -260,9 +261,22 @@ TEST(PortsCli, ListsFromTheRegistryWithoutOpeningPorts) {
     command.registryKey = "HKEY_CURRENT_USER\\Software\\Trovik tests\\SERIALCOMM-" +
                           std::to_string(::GetCurrentProcessId());
     const auto r = RunCommand(command, {"ports"});
+    // The same list tells a run what kind of port it has: the built-in
+    // driver's ports read CTS directly, any other driver's are USB adapters
+    // taken to answer from a copy until probe measures them.
+    const auto builtIn = IdentifyPortAdapter("com2", command.registryKey);
+    const auto adapter = IdentifyPortAdapter("COM10", command.registryKey);
+    const bool missing = IdentifyPortAdapter("COM3", command.registryKey).has_value();
     ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Trovik tests");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "COM2   \\Device\\Serial0\nCOM9   \\Device\\Silabser0\nCOM10  \\Device\\VCP0\n");
+    ASSERT_TRUE(builtIn && adapter);
+    EXPECT_EQ(StatusReadsOf(*builtIn), StatusReads::Direct);
+    EXPECT_EQ(KnownPortTiming(*builtIn).settle.count(), 0);
+    EXPECT_EQ(adapter->driver, "VCP");
+    EXPECT_EQ(adapter->id, "port COM10");
+    EXPECT_EQ(KnownPortTiming(*adapter).settle, kCachedStatusSettle);
+    EXPECT_FALSE(missing);
 
     // No key: Windows has not seen a serial port yet.
     command.registryKey += "-missing";
@@ -302,11 +316,14 @@ TEST(PortsCli, ListsFromTheSystemsTreeWithoutOpeningPorts) {
     file(devices / "usb1/1-2/manufacturer", "FTDI");
     file(devices / "usb1/1-2/product", "FT232R USB UART");
     file(devices / "usb1/1-2/serial", "A50285BI");
+    file(devices / "usb1/1-2/bcdDevice", "0600");  // an FT232R
+    fs::create_directories(devices / "drivers/ftdi_sio");
     fs::create_directories(devices / "usb1/1-2/1-2:1.0/ttyUSB0");
     for (const char* name : {"ttyS0", "ttyS1", "ttyUSB0"}) fs::create_directories(tty / name);
     fs::create_directory_symlink(devices / "platform/serial8250/ttyS0", tty / "ttyS0/device");
     fs::create_directory_symlink(devices / "platform/serial8250/ttyS1", tty / "ttyS1/device");
     fs::create_directory_symlink(devices / "usb1/1-2/1-2:1.0/ttyUSB0", tty / "ttyUSB0/device");
+    fs::create_directory_symlink(devices / "drivers/ftdi_sio", devices / "usb1/1-2/1-2:1.0/ttyUSB0/driver");
     file(tty / "ttyS0/type", "4");
     file(tty / "ttyS1/type", "0");  // no UART behind it
     fs::create_directories(root / "dev/serial/by-id");
@@ -319,9 +336,25 @@ TEST(PortsCli, ListsFromTheSystemsTreeWithoutOpeningPorts) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::string dev = (root / "dev").string();
     EXPECT_EQ(r.out, dev + "/ttyS0    COM1  built-in serial port, 16550A UART\n" + dev +
-                         "/ttyUSB0  -     USB serial adapter: FTDI FT232R USB UART (0403:6001), serial number A50285BI\n" +
+                         "/ttyUSB0  -     USB serial adapter: FTDI FT232R USB UART (0403:6001), serial number A50285BI "
+                         "(driver ftdi_sio)\n" +
                          std::string(dev.size() + 16, ' ') + dev +
-                         "/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\n");
+                         "/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\n" +
+                         std::string(dev.size() + 16, ' ') +
+                         "ftdi:A50285BI  (the same adapter in its fast bit-bang mode; untried on hardware)\n");
+
+    // What runs know of the adapter behind a name, by any of its names.
+    const std::string byId = dev + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    for (const std::string& name : {dev + "/ttyUSB0", byId}) {
+        const std::optional<PortAdapter> adapter = IdentifyPortAdapter(name, tty.string(), dev);
+        ASSERT_TRUE(adapter) << name;
+        EXPECT_EQ(adapter->kind, PortAdapter::Kind::Usb);
+        EXPECT_EQ(adapter->driver, "ftdi_sio");
+        EXPECT_EQ(adapter->id, "usb 0403:6001 A50285BI");
+        EXPECT_EQ(KnownPortTiming(*adapter).settle.count(), 0);  // ftdi_sio asks the adapter
+    }
+    EXPECT_EQ(IdentifyPortAdapter(dev + "/ttyS0", tty.string(), dev)->kind, PortAdapter::Kind::BuiltIn);
+    EXPECT_FALSE(IdentifyPortAdapter(dev + "/ttyACM7", tty.string(), dev));
 
     command.sysClassTty = (root / "missing").string();
     EXPECT_EQ(RunCommand(command, {"ports"}).exitCode, 3);

@@ -166,6 +166,12 @@ TEST(SettingsFile, APortByNameIsKeptAndUsed) {
     EXPECT_EQ(LoadSettings(WriteSettingsFile(TrackerSettings(), true), "s.toml", {}).settings->port, "");
     EXPECT_EQ(LoadSettings("port = 5\n", "s.toml", {}).error, "s.toml: port: expected a string, not an integer");
     EXPECT_EQ(ChosenPort(*LoadSettings("", "s", {"port=COM12"}).settings).name, "COM12");
+    // A name a settings file could not hold is refused rather than written
+    // into a file that no longer loads.
+    for (const char* name : {"port=/dev/tty\xffUSB0", "port=\xc0\xaf", "port=\xed\xa0\x80", "port=A\xe2\x82"})
+        EXPECT_EQ(LoadSettings("", "s", {name}).error, "--set port: expected UTF-8 text (--port takes any name)") << name;
+    EXPECT_EQ(LoadSettings("", "s", {"port=/dev/serial/by-id/usb-\xc3\xa9t\xc3\xa9"}).settings->port,
+              "/dev/serial/by-id/usb-\xc3\xa9t\xc3\xa9");
 
     CliFolder f;
     f.CopySampleTemplate();

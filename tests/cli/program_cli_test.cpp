@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+
 #include <CLI/CLI.hpp>
 #include <gtest/gtest.h>
 
@@ -120,6 +122,11 @@ TEST(ProgramCli, EachFaultEndsWithItsMessageAndExitCodeAndTheLinesSafe) {
         {{"--port", "sim:absent"}, 4, "", "No chip answered on sim:absent: every bit read 0"},
         {{"--port", missingPort}, 3, "", "The port " + missingPort + " does not exist"},
         {{"--port", "sim:warp"}, 3, "", "unknown option 'warp'"},
+#ifdef _WIN32
+        {{"--port", "ftdi:NOSUCH1"}, 3, "", "ftdi:NOSUCH1 needs the FTDI fast mode, which this build"},
+#else
+        {{"--port", "ftdi:NOSUCH1"}, 3, "", "(ftdi:NOSUCH1)"},
+#endif
         {{"--port", "sim", "--template", "missing.hex"}, 3, "", "missing.hex"},
         {{"--set", "comPortIndex=8"}, 2, "", "comPortIndex: Please enter an integer between 0 and 7."},
         {{"--port"}, 2, "", "--port"},
@@ -207,6 +214,8 @@ TEST(ProgramCli, WhatCanBeCheckedIsCheckedBeforeThePortOpens) {
         {{"--backup", "b.hex", "--no-backup"}, 2, "do not go together"},
         {{"--image", "TROVIK.HEX", "--set", "configuration1.ssid=3"}, 2, "--image takes the image as it is"},
         {{"--image", "missing.hex"}, 3, "cannot read missing.hex"},
+        {{"--settle", "1.5ms"}, 2, "--settle 1.5ms: give the settle time in milliseconds"},
+        {{"--settle", "1001"}, 2, "from 0 to 1000"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"program", "--port", "sim"};
@@ -319,6 +328,117 @@ TEST(ProgramCli, InterruptedRunLeavesProgramModeAndTerminalProgressShows) {
 }
 
 #ifndef _WIN32
+// Settle times probe keeps go to a folder of the test's own.
+class ConfigFolder {
+public:
+    explicit ConfigFolder(const std::string& path) { ::setenv("XDG_CONFIG_HOME", path.c_str(), 1); }
+    ~ConfigFolder() { ::unsetenv("XDG_CONFIG_HOME"); }
+    ConfigFolder(const ConfigFolder&) = delete;
+    ConfigFolder& operator=(const ConfigFolder&) = delete;
+};
+
+TEST(ProgramCli, ACachedStatusAdapterNeedsTheSettleTimeProbeFinds) {
+    CliFolder f;
+    f.CopySampleTemplate();
+    ASSERT_EQ(f.Run({"export"}).exitCode, 0);
+    const WordTable expected = BuildWordTable(*HexImageFromText(f.Read("OUTPUT.HEX"), "OUTPUT.HEX").image);
+
+    // Read at once after the clock edge, as on a built-in port, the
+    // adapter's copy of CTS is a bit behind: word 0 does not verify.
+    auto r = f.Run({"program", "--port", "sim:usb=cached", "--settle", "0", "--trace", "soon.txt"});
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_TRUE(r.out.starts_with("Verify Failed\nword 0 (address 0x0000): expected 0x28b8, read 0x1170\n")) << r.out;
+    EXPECT_NE(r.err.find("this run waited 0 ms. 'trovik-cli probe --port sim:usb=cached' measures"), std::string::npos)
+        << r.err;
+    SimulatedChip chip;  // what the host read is not what the chip sent
+    EXPECT_NE(ReplayLineTrace(f.Read("soon.txt"), chip).error.find("the chip drives CTS"), std::string::npos);
+
+    r = f.Run({"probe", "--port", "sim:usb=cached"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const auto at = r.out.find("(--settle ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string settle = r.out.substr(at + 10, r.out.find(')', at) - at - 10);
+    EXPECT_EQ(settle, "2");
+    EXPECT_NE(r.out.find("Timings: a line change 1000.0 us, a CTS read 1000.0 us"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Reads agree with slow, safe reads from 1.5 ms after each clock edge on"), std::string::npos);
+
+    r = f.Run({"program", "--port", "sim:usb=cached", "--settle", settle, "--trace", "run.txt"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Pic Programmed Successfully\nThe chip held only erased words before, so it needed no backup.\n");
+    const std::string trace = f.Read("run.txt");
+    EXPECT_EQ(CommandsOf(trace), ProgramAndVerify(expected, true));
+    EXPECT_EQ(Count(trace, "SETTLE 2000\n"), Count(trace, "\nCTS "));
+}
+
+TEST(ProgramCli, EachPortGetsItsSettleTimeAndALongRunSaysHowLong) {
+    CliFolder f;
+    f.CopySampleTemplate();
+    ConfigFolder config(f.Path("config"));
+    // Kept for the adapter with serial number T1 only.
+    auto r = f.Run({"probe", "--port", "sim:usb=cached,serial=T1"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Kept for this adapter (simulated T1) in " + f.Path("config") + "/trovik/adapters.txt"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(f.Read("config/trovik/adapters.txt").find("\n2000 1000 1000 simulated T1\n"), std::string::npos);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string settle;  // each CTS read's SETTLE line, or none
+        std::string says;    // on standard error, or nothing at all
+    };
+    const Case cases[] = {
+        {{"program", "--port", "sim"}, "", ""},
+        {{"program", "--port", "sim:usb=ftdi"}, "", "this run takes up to about 1:16 (m:ss) on sim:usb=ftdi"},
+        {{"program", "--port", "sim:usb=cached"}, "SETTLE 3000", "each bit read waits 3 ms (its driver answers"},
+        {{"program", "--port", "sim:usb=cached,serial=T1"}, "SETTLE 2000", "(trovik-cli probe measured it"},
+        {{"program", "--port", "sim:usb=cached,serial=T2"}, "SETTLE 3000", "up to about"},
+        {{"program", "--port", "sim:usb=cached", "--settle", "1.5"}, "SETTLE 1500", "(it was asked for)"},
+        {{"read", "--port", "sim:usb=cached,serial=T1"}, "SETTLE 2000", "this run takes about "},
+        {{"verify", "--port", "sim:usb=ftdi,image=OUTPUT.HEX", "--settle", "0.25"}, "SETTLE 250", ""},  // 0:25
+        {{"program", "--port", "sim:usb=bitbang"}, "", ""},
+    };
+    ASSERT_EQ(f.Run({"export"}).exitCode, 0);
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--trace", "t.txt"});
+        if (args[0] == "program") args.push_back("--no-backup");
+        r = f.Run(args);
+        const std::string name = c.args[2] + (c.args.size() > 3 ? " " + c.args[4] : "");
+        EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
+        const std::string trace = f.Read("t.txt");
+        if (c.settle.empty())
+            EXPECT_EQ(Count(trace, "SETTLE"), 0u) << name;
+        else
+            EXPECT_EQ(Count(trace, c.settle + "\n"), Count(trace, "\nCTS ")) << name;
+        if (c.says.empty())
+            EXPECT_EQ(r.err, "") << name;
+        else
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << name << ": " << r.err;
+    }
+}
+
+TEST(ProgramCli, TheFastModesTransfersDecodeToTheProtocol) {
+    CliFolder f;
+    f.CopySampleTemplate();
+    ASSERT_EQ(f.Run({"export"}).exitCode, 0);
+    const WordTable expected = BuildWordTable(*HexImageFromText(f.Read("OUTPUT.HEX"), "OUTPUT.HEX").image);
+    auto r = f.Run({"program", "--port", "sim:usb=bitbang", "--trace", "run.txt"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string trace = f.Read("run.txt");
+    EXPECT_NE(trace.find("\nSETTINGS FT232R synchronous bit-bang"), std::string::npos);
+    EXPECT_EQ(CommandsOf(trace), ProgramAndVerify(expected, true));
+    // Program mode in two transfers; for each word its reads and its write
+    // one each, the increment going with the next read; the backup's two
+    // reads, the configuration word and leaving program mode one each.
+    const auto programmed = static_cast<std::size_t>(std::count_if(
+        expected.begin(), expected.end(), [](std::uint16_t w) { return w != 0x3FFF; }));
+    EXPECT_EQ(Count(trace, "# transfer: "), 2 + 2 * 1024 + programmed + 2 + 2);
+    // Reading back through it gives the image.
+    r = f.Run({"verify", "--port", "sim:usb=bitbang,image=OUTPUT.HEX"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+}
+
 TEST(ProgramCli, SignalsThatEndTheProgramLeaveTheLinesSafeFirst) {
     struct Case {
         const char* signal;

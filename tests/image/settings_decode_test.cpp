@@ -112,7 +112,10 @@ TEST(SettingsDecode, WhatCannotBeRecoveredIsNoted) {
     EXPECT_NE(NotesOf(decoded, FieldId::Callsign, 0)[0].find("ff"), std::string::npos);
     EXPECT_EQ(decoded.settings.profiles[0].autoIntervalSecs, 0);
     EXPECT_EQ(NotesOf(decoded, FieldId::AutoIntervalSecs, 0).size(), 1u);
-    EXPECT_EQ(NotesOf(decoded, FieldId::UseAltIconTable, 1).size(), 1u);
+    ASSERT_EQ(NotesOf(decoded, FieldId::UseAltIconTable, 1).size(), 1u);
+    EXPECT_EQ(NotesOf(decoded, FieldId::UseAltIconTable, 1)[0],
+              "The symbol table code 00 is neither 2F (primary table) nor 5C (alternate table); "
+              "it is read as the primary table.");
     EXPECT_EQ(NotesOf(decoded, FieldId::MessageCode, 0).size(), 1u);
     EXPECT_EQ(NotesOf(decoded, FieldId::Ssid, 1).size(), 1u);
     EXPECT_FALSE(NotesOf(decoded, FieldId::Path, 0).empty());
@@ -144,6 +147,17 @@ TEST(SettingsDecode, AnEarlierTextsRestAfterTheEndIsNoted) {
     const auto notes = NotesOf(decoded, FieldId::BeaconText, 0);
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_NE(notes[0].find("\"lo world\""), std::string::npos) << notes[0];
+
+    // Control characters are escaped: a settings file writes the note as a
+    // one-line comment, and a line end in it would break the file.
+    s.profiles[0].beaconText = "Hello\r\nworld";
+    image = Encoded(s);
+    SetLowByte(image, 85, "00");
+    const auto escaped = NotesOf(DecodeSettingsBlock(image), FieldId::BeaconText, 0);
+    ASSERT_EQ(escaped.size(), 1u);
+    EXPECT_NE(escaped[0].find("\"lo\\u000D\\u000Aworld\""), std::string::npos) << escaped[0];
+    EXPECT_EQ(escaped[0].find_first_of("\r\n"), std::string::npos);
+
     // Nothing after the end: nothing to say.
     EXPECT_TRUE(NotesOf(DecodeSettingsBlock(Encoded(TrackerSettings())), FieldId::BeaconText, 0).empty());
 }

@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/port_adapter.h"
 #include "platform/serial_ports.h"
 #include "platform/timing.h"
 #include "support/pseudo_terminal_port.h"
@@ -252,6 +255,27 @@ TEST(SerialPorts, OpenFailuresNameThePortTheReasonAndWhatToDo) {
             DescribePortOpenFailure("COM1", "/dev/ttyS0", PortOpenFailureFromErrno(c.error), std::strerror(c.error));
         EXPECT_TRUE(Contains(message, std::string("The port COM1 (/dev/ttyS0) ") + c.says)) << message;
     }
+}
+
+TEST(UserConfigFolder, FollowsXdgConfigHomeElseHome) {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string savedXdg = xdg ? xdg : "";
+    const std::string savedHome = home ? home : "";
+    struct Case {
+        const char* xdg;  // null: unset
+        const char* home;
+        std::string folder;
+    };
+    for (const Case& c : {Case{"/x/cfg", "/home/u", "/x/cfg/trovik"}, Case{"relative", "/home/u", "/home/u/.config/trovik"},
+                          Case{nullptr, "/home/u", "/home/u/.config/trovik"}, Case{"", nullptr, ""}}) {
+        c.xdg ? ::setenv("XDG_CONFIG_HOME", c.xdg, 1) : ::unsetenv("XDG_CONFIG_HOME");
+        c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+        EXPECT_EQ(UserConfigFolder(), c.folder) << (c.xdg ? c.xdg : "(unset)");
+        EXPECT_EQ(MeasuredTimingsPath(), c.folder.empty() ? "" : c.folder + "/adapters.txt");
+    }
+    xdg ? ::setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
+    home ? ::setenv("HOME", savedHome.c_str(), 1) : ::unsetenv("HOME");
 }
 
 TEST(SystemSleeper, KeepsTheTimerSlackMinimalWhileItLives) {

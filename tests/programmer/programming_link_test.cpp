@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -36,14 +38,40 @@ private:
     int reads_ = 0;
 };
 
+// A port that takes whole sequences: each transfer is kept, and answers
+// CTS from the same kind of script.
+class SequencePort : public ScriptedPort {
+public:
+    std::vector<std::vector<LineStep>> transfers;
+    int failTransfer = -1;  // this transfer (counted from 0) fails
+
+    bool TakesSequences() const override { return true; }
+    bool RunSequence(std::span<const LineStep> steps, std::vector<bool>& levels) override {
+        if (static_cast<int>(transfers.size()) == failTransfer) {
+            transfers.emplace_back();
+            return false;
+        }
+        transfers.emplace_back(steps.begin(), steps.end());
+        for (const LineStep& step : steps) {
+            if (step.op != LineOp::ReadCts) continue;
+            bool level = false;
+            ReadCts(level);
+            levels.push_back(level);
+        }
+        return true;
+    }
+};
+
 struct RecordedLink {
+    explicit RecordedLink(std::chrono::microseconds settle = {}, ScriptedPort* inner = new ScriptedPort)
+        : scripted(inner), link(port, sleeper, settle) {}
     std::ostringstream text;
     LineTrace trace{text};
     VirtualClock clock;
     TracingSleeper sleeper{clock, trace};
-    ScriptedPort* scripted = new ScriptedPort;
+    ScriptedPort* scripted;
     TracingPort port{std::unique_ptr<SerialPort>(scripted), trace};
-    ProgrammingLink link{port, sleeper};
+    ProgrammingLink link;
 
     std::vector<std::string> Lines() {
         std::vector<std::string> lines;
@@ -131,6 +159,74 @@ TEST(ProgrammingLink, ReadWordAssemblesCtsLeastSignificantBitFirst) {
         expected += {"SETRTS", "CLRRTS"};  // stop clock
         EXPECT_EQ(r.Lines(), expected) << c.name;
     }
+}
+
+TEST(ProgrammingLink, ASettleTimeComesBetweenEachDataClocksEdgeAndItsSample) {
+    RecordedLink r(std::chrono::microseconds(1500));
+    r.scripted->cts = [](int n) { return n == 0; };
+    EXPECT_EQ(r.link.ReadWord(), 0x0001);
+    Lines expected = Bits("001000");
+    expected += {"DELAY", "SETRTS", "CLRRTS"};
+    for (int i = 0; i < 14; ++i)
+        expected += {"SETRTS", "DELAY", "SETTLE 1500", i == 0 ? "CTS 1" : "CTS 0", "CLRRTS", "DELAY"};
+    expected += {"SETRTS", "CLRRTS"};
+    EXPECT_EQ(r.Lines(), expected);
+    // Writing has nothing to wait for.
+    r.link.ProgramWord(0x1234);
+    for (const std::string& line : r.Lines()) EXPECT_FALSE(line.starts_with("SETTLE")) << line;
+}
+
+// What a piece of a run does, on any port.
+void SomeOperations(ProgrammingLink& link) {
+    link.EnterProgrammingMode();
+    link.ReadWord();
+    link.ProgramWord(0x1283);
+    link.ReadWord();
+    link.Sleep(1);
+    link.IncrementAddress();
+    link.ReadWord();
+    link.ProgramConfigurationWord(0x3FF2);
+    link.LeaveProgrammingMode();
+}
+
+TEST(ProgrammingLink, APortThatTakesSequencesGetsTheSameStepsInFewerTransfers) {
+    const auto cts = [](int n) { return n % 3 == 0; };
+    RecordedLink one;
+    one.scripted->cts = cts;
+    SomeOperations(one.link);
+    auto* sequences = new SequencePort;
+    RecordedLink batched({}, sequences);
+    batched.scripted->cts = cts;
+    SomeOperations(batched.link);
+    Lines lines = batched.Lines();
+    std::erase_if(lines, [](const std::string& line) { return line.starts_with("# transfer: "); });
+    EXPECT_EQ(lines, one.Lines());
+    // Lines low before the break, the break, each read (the increment
+    // going with the read after it), each write before its sleep, and
+    // program mode left.
+    ASSERT_EQ(sequences->transfers.size(), 8u);
+    const std::vector<LineStep>& incrementAndRead = sequences->transfers[5];
+    EXPECT_EQ(std::count(incrementAndRead.begin(), incrementAndRead.end(), LineStep{LineOp::ReadCts}), 14);
+    EXPECT_EQ(incrementAndRead.size(), 32u + 106u);
+    EXPECT_EQ(batched.clock.SleptMs(), one.clock.SleptMs());
+    batched.link.MakeSafe();  // a clean exit leaves nothing to do
+    EXPECT_EQ(batched.Lines(), Lines{});
+}
+
+TEST(ProgrammingLink, AFailedTransferStopsTheLinkAndLeavesEveryLineToMakeSafe) {
+    auto* sequences = new SequencePort;
+    sequences->failTransfer = 2;  // the first read
+    RecordedLink r({}, sequences);
+    r.link.EnterProgrammingMode();
+    EXPECT_EQ(r.link.ReadWord(), 0);
+    r.link.ProgramWord(0x1234);
+    EXPECT_TRUE(r.link.Failed());
+    EXPECT_EQ(r.link.Failure(), "the port could not complete a transfer of 106 line operations: Input/output error");
+    EXPECT_EQ(sequences->transfers.size(), 3u);  // nothing after the failure
+    EXPECT_EQ(r.clock.SleptMs(), 1001);
+    EXPECT_TRUE(r.Lines().back().starts_with("# transfer of 106 steps failed"));
+    r.link.MakeSafe();
+    EXPECT_EQ(r.Lines(), (Lines{"BREAK OFF", "CLRDTR", "CLRRTS"}));
 }
 
 TEST(ProgrammingLink, ConfigurationWordGoesToTheSeventhAddressAfterLoadConfiguration) {

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -38,6 +38,8 @@
 #include "ui/config_dlg.h"
 #include "ui/programming_ports.h"
 
+#include "modal_watch.h"
+
 namespace {
 
 const QString kSampleTemplate = QStringLiteral(TROVIK_SOURCE_DIR "/examples/TROVIK.HEX");
@@ -45,24 +47,6 @@ const QString kSampleTemplate = QStringLiteral(TROVIK_SOURCE_DIR "/examples/TROV
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Runs `check` on the next modal window (a message box, the About box, the
-// help) once it is up; `check` must close it.
-void WhenModalAppears(std::function<void(QWidget*)> check) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, check] {
-        QWidget* modal = QApplication::activeModalWidget();
-        QWidget* popup = QApplication::activePopupWidget();
-        QWidget* target = popup != nullptr ? popup : modal;
-        if (target == nullptr || !target->isVisible() || target->property("seenByTest").toBool()) return;
-        target->setProperty("seenByTest", true);
-        timer->stop();
-        timer->deleteLater();
-        check(target);
-    });
-    timer->start();
 }
 
 }  // namespace
@@ -93,6 +77,7 @@ private slots:
     void programPicKeepsABackup();
     void closingDuringARunStopsItFirst();
     void portListReachesEveryPortOfTheMachine();
+    void portListOffersAnFt232rsFastModeAndProgressSaysTimeLeft();
     void readPicShowsWhatTheChipHolds();
     void openAndSaveGoThroughTheCommandLinesFiles();
     void signalEndsTheIdleProgram();
@@ -534,7 +519,7 @@ void ConfigDlgTest::f1ShowsHelp() {
     bool seen = false;
     WhenModalAppears([&seen](QWidget* help) {
         seen = true;
-        const QString text = help->findChild<QPlainTextEdit*>(QStringLiteral("helpText"))->toPlainText();
+        const QString text = help->findChild<QTextEdit*>(QStringLiteral("helpText"))->toPlainText();
         QVERIFY(text.contains(QStringLiteral("TROVIK.HEX in ") + QDir::currentPath()));
         QVERIFY(text.contains(QStringLiteral("OUTPUT.HEX")));
         QVERIFY(text.contains(QString::fromUtf8(trovik::FieldDescription(trovik::FieldId::Ssid))));
@@ -659,6 +644,32 @@ void ConfigDlgTest::portListReachesEveryPortOfTheMachine() {
     const auto saved = trovik::ReadSettingsFile(m_files, "saved.toml");
     QVERIFY2(saved.settings, (saved.error + " / " + (m_messages.empty() ? "" : m_messages.back())).c_str());
     QCOMPARE(saved.settings->port, m_ports->LastPortAsked());
+}
+
+void ConfigDlgTest::portListOffersAnFt232rsFastModeAndProgressSaysTimeLeft() {
+    trovik::SerialPortInfo ft232r{"/dev/ttyUSB0", "", "USB serial adapter", "FT232R USB UART", "ftdi_sio",
+                                  {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"}};
+    ft232r.usbId = "0403:6001";
+    ft232r.serialNumber = "A50285BI";
+    ft232r.usbRelease = "0600";
+    trovik::SerialPortInfo older = ft232r;  // an FT232BM has no synchronous bit-bang mode
+    older.device = "/dev/ttyUSB1";
+    older.stableNames.clear();
+    older.usbRelease = "0400";
+    trovik::PortListResult listing;
+    listing.ok = true;
+    listing.ports = {ft232r, older};
+    const std::vector<PortListEntry> entries = OtherPortEntries(listing);
+    QCOMPARE(entries.size(), std::size_t{3});
+    QCOMPARE(entries[0].port, ft232r.stableNames[0]);
+    QCOMPARE(entries[1].port, std::string("ftdi:A50285BI"));
+    QCOMPARE(entries[1].label, std::string("ttyUSB0 \u2014 fast bit-bang mode, untried (ftdi:A50285BI)"));
+    QVERIFY(entries[1].device.find("synchronous bit-bang") != std::string::npos);
+    QCOMPARE(entries[2].port, std::string("/dev/ttyUSB1"));
+
+    QCOMPARE(ProgressText("Programming", 11, 3, std::chrono::seconds(380)),
+             std::string("Programming word 12 of 1024; 3 written so far; about 6:20 left."));
+    QCOMPARE(ProgressText("Reading", 1023, 0, std::nullopt), std::string("Reading word 1024 of 1024."));
 }
 
 void ConfigDlgTest::readPicShowsWhatTheChipHolds() {
