@@ -12,6 +12,21 @@ CWinApp* theOneApp = nullptr;
 AfxMessageBoxHook messageBoxHook;
 CFileDialog::Hook fileDialogHook;
 bool sessionEnding = false;
+// Windows has asked whether the session may end and not yet said whether
+// it does.
+bool sessionQueried = false;
+
+// A box shown between that question and its answer would be shown to
+// nobody if the session ends: it waits for the answer (Windows gives it
+// soon, whatever the other programs say).
+void AwaitSessionAnswer() {
+    if (!sessionQueried) return;
+    const UINT_PTR tick = ::SetTimer(nullptr, 0, 200, nullptr);  // wakes the loop to look at the clock
+    const ULONGLONG until = ::GetTickCount64() + 30000;
+    while (sessionQueried && ::GetTickCount64() < until && afx::PumpMessage()) {
+    }
+    ::KillTimer(nullptr, tick);
+}
 
 // The icons LoadIcon loaded, each with its small image.
 std::map<UINT, std::pair<HICON, HICON>>& LoadedIcons() {
@@ -131,6 +146,7 @@ std::string AfxLoadString(UINT nID) {
 
 int AfxMessageBox(const std::string& text, UINT, UINT) {
     if (messageBoxHook) return messageBoxHook(text, MB_OK | MB_ICONEXCLAMATION);
+    AwaitSessionAnswer();
     if (afx::SessionEnding()) {
         // Nobody is left to press OK.
         std::fprintf(stderr, "%s: %s\n", AfxGetAppName().c_str(), text.c_str());
@@ -237,9 +253,11 @@ LRESULT OnSessionEnd(UINT message, WPARAM wParam) {
     // Asked first: a run on the chip is stopped at once, so that the chip
     // leaves program mode before the session goes; ending is allowed.
     if (message == WM_QUERYENDSESSION) {
+        sessionQueried = true;
         AfxStopRunningWork();
         return TRUE;
     }
+    sessionQueried = false;
     if (wParam == FALSE) return 0;  // the session goes on after all
     // The process ends when this returns: the work must have ended first.
     sessionEnding = true;
