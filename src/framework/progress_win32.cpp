@@ -19,15 +19,18 @@ constexpr UINT kDoneMessage = WM_APP + 2;      // the work has ended
 class ProgressBox : public CProgressSink {
 public:
     ProgressBox(const std::string& caption, const std::string& firstLine, int maximum, HWND owner) {
-        // Wide enough for a line of about 56 characters; Stop at the right.
+        // Wide enough for a line of about 56 characters, and three lines of
+        // room: a long run's first line says how long it takes, later lines
+        // how long is left, and a wider font wraps them sooner. Stop at the
+        // right.
         afx::DialogTemplateBuilder builder(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SHELLFONT, 0,
-                                           236, 62, afx::Wide(caption), 8, afx::kDialogFont);
-        builder.Add(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 7, 7, 222, 18, kLineId, 0x0082,
+                                           236, 70, afx::Wide(caption), 8, afx::kDialogFont);
+        builder.Add(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 7, 7, 222, 26, kLineId, 0x0082,
                     afx::Wide(firstLine));
-        builder.Add(WS_CHILD | WS_VISIBLE, 0, 7, 27, 222, 10, kBarId, PROGRESS_CLASSW, L"");
+        builder.Add(WS_CHILD | WS_VISIBLE, 0, 7, 35, 222, 10, kBarId, PROGRESS_CLASSW, L"");
         // Not a tab stop and not the default button: Enter, pressed once too
         // often, must not stop a run; Escape and the close box do.
-        builder.Add(WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 179, 42, 50, 14, IDCANCEL, 0x0080, L"Stop");
+        builder.Add(WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 179, 50, 50, 14, IDCANCEL, 0x0080, L"Stop");
         m_hwnd = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), builder.Get(), owner, &Procedure,
                                               reinterpret_cast<LPARAM>(this));
         if (m_hwnd != nullptr)

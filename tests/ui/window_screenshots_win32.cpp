@@ -98,9 +98,10 @@ TEST(Screenshots, ConfigurationsAndAbout) {
     ASSERT_TRUE(WaitFor([&] { return !::IsWindow(about); }));
 }
 
+// On a slow USB adapter, so that the box says how long is left.
 TEST(Screenshots, ProgressBox) {
     Folder folder;
-    Trovik trovik(folder.Path(), "sim:realtime");
+    Trovik trovik(folder.Path(), "sim:usb=cached,realtime");
     ASSERT_NE(trovik.Main(), nullptr);
     trovik.Key(VK_RETURN);
     const HWND progress = trovik.WaitForProgressBox();

@@ -209,6 +209,24 @@ TEST(Window, StopAndClosingDuringARunStopItSafely) {
     EXPECT_EQ(trovik.ExitCode(), 0u);
 }
 
+// A run on a slow USB adapter: the progress box says how far it has come
+// and about how long is left, and Stop still ends it.
+TEST(Window, ProgressBoxSaysWhatIsLeft) {
+    Folder folder;
+    Trovik trovik(folder.Path(), "sim:usb=cached,realtime");
+    ASSERT_NE(trovik.Main(), nullptr);
+    trovik.Key(VK_RETURN);
+    const HWND progress = trovik.WaitForProgressBox();
+    ASSERT_NE(progress, nullptr);
+    const HWND line = ::FindWindowExW(progress, nullptr, L"Static", nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Text(line).find(L"left.") != std::wstring::npos; })) << Utf8Of(Text(line));
+    EXPECT_EQ(Text(line).rfind(L"Programming word ", 0), 0u) << Utf8Of(Text(line));
+    trovik.Key(VK_ESCAPE, 0, progress);
+    const Trovik::Box box = trovik.WaitForMessageBox();
+    EXPECT_EQ(box.text.rfind(L"Programming was interrupted", 0), 0u) << Utf8Of(box.text);
+    ASSERT_TRUE(trovik.Answer(box));
+}
+
 // Windows ending the session during a run: the run is stopped, and the
 // end of the session is answered only once the run has ended; its message
 // has nobody left to read it.
