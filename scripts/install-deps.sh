@@ -4,8 +4,9 @@
 #
 #   sh scripts/install-deps.sh           the Linux build
 #   sh scripts/install-deps.sh windows   and the Windows build: the mingw-w64
-#                                        cross compiler, Wine to run its
-#                                        tests, GoogleTest's source, zip
+#                                        cross compiler, Wine and its fonts to
+#                                        run its tests, GoogleTest's source,
+#                                        zip and NSIS for the release
 #   sh scripts/install-deps.sh fuzz      and the fuzz targets (scripts/fuzz.sh):
 #                                        clang with libFuzzer and the
 #                                        sanitizers, llvm-symbolizer
@@ -15,7 +16,7 @@ PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
 qt6-base-dev libtomlplusplus-dev libcli11-dev libserialport-dev libftdi1-dev
 srecord binutils xvfb xauth fonts-dejavu-core"
 
-WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 zip gcc util-linux"
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 fonts-wine zip gcc util-linux nsis"
 FUZZ_PACKAGES="clang libclang-rt-14-dev llvm"
 
 case "${1:-}" in

@@ -13,6 +13,8 @@
 #   COM12           a pseudo-terminal (TROVIK_TEST_PTY_PORT=COM12): a port
 #                   that opens and takes settings, without modem lines
 #   a tiny folder   8 KiB of room (TROVIK_TEST_SMALL_FOLDER), a full disk
+#   a display       an Xvfb server of its own (DISPLAY) for the window's
+#                   tests; the machine's own display is never used
 # Needs root, or a kernel that lets users make namespaces of their own.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,8 +42,10 @@ mount -t tmpfs -o mode=0700 tmpfs "$server_dir"
 mkdir -p "$build"
 export WINEPREFIX="$build/wineprefix"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no .NET or browser engine to install
-unset DISPLAY WAYLAND_DISPLAY
+# No .NET or browser engine to install, and no menu entries or file types
+# of this machine's desktop made from the shortcuts the installer makes.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
 TROVIK_WINE=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 export TROVIK_WINE
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
@@ -49,12 +53,30 @@ wine() { sh "$root/scripts/wine-exec.sh" "$@"; }
 wine --check
 
 pty_pid=
+xvfb_pid=
 cleanup() {
   "$wineserver" -k 2>/dev/null || true
   [ -z "$pty_pid" ] || kill "$pty_pid" 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+# A display of the session's own, up before any Wine process, so that
+# Wine's desktop has it from its start. Xvfb picks a free number itself.
+if command -v Xvfb >/dev/null 2>&1; then
+  display_file="$build/wine-display"
+  rm -f "$display_file"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >"$build/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.05; done
+  if [ ! -s "$display_file" ]; then
+    echo "wine-session: Xvfb did not start; see $build/xvfb.log" >&2
+    exit 1
+  fi
+  DISPLAY=":$(cat "$display_file")"
+  export DISPLAY
+fi
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "wine-session: making the Wine prefix $WINEPREFIX"
@@ -62,6 +84,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     cat "$build/wineboot.log" >&2
     exit 1
   fi
+fi
+
+# Windows draw as on Windows, frame and caption included, in a desktop
+# window of Wine's own on that display: no window manager is needed.
+if [ -n "${DISPLAY:-}" ]; then
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null
 fi
 
 # COM12: a pseudo-terminal; a number above 9, which only the device

@@ -1,11 +1,13 @@
 #pragma once
 
-// A small dialog framework on Qt 6 Widgets, in the classic style: one
-// application object, modal dialogs built from templates in resources/,
-// data exchange with validation, message boxes and message maps.
+// A small dialog framework in the classic style: one application object,
+// modal dialogs built from templates in resources/, data exchange with
+// validation, message boxes and message maps. Two backends stand behind it,
+// chosen by the build: Qt 6 Widgets, and the Win32 user interface
+// (TROVIK_FRAMEWORK_WIN32).
 //
-// This header includes no Qt header: the program's own code stays free of
-// Qt, and only framework/ talks to it.
+// This header includes neither Qt nor windows.h: the program's own code
+// stays free of both, and only framework/ talks to them.
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +19,18 @@
 
 #include "resources/standard_ids.h"
 
+#ifdef TROVIK_FRAMEWORK_WIN32
+// The handles of windows.h, declared as it declares them.
+struct HWND__;
+using HWND = HWND__*;
+struct HICON__;
+using HICON = HICON__*;
+// A window as the backend knows it.
+using AfxWindowHandle = HWND;
+#else
 class QWidget;
+using AfxWindowHandle = QWidget*;
+#endif
 
 using UINT = unsigned int;
 using BOOL = int;
@@ -51,9 +64,11 @@ class CCmdTarget;
 class CWnd;
 class CDataExchange;
 
+#ifndef TROVIK_FRAMEWORK_WIN32
 // A loaded icon; the framework keeps it for the program's life.
 struct AfxIcon;
 using HICON = const AfxIcon*;
+#endif
 
 // ---------------------------------------------------------------------------
 // Message maps
@@ -140,7 +155,7 @@ public:
 
 private:
     friend class CWnd;
-    QWidget* m_owner = nullptr;
+    AfxWindowHandle m_owner = nullptr;
     std::vector<Item> m_items;
 };
 
@@ -149,9 +164,10 @@ public:
     CWnd();
     ~CWnd() override;
 
-    // The Qt widget this object stands for, once created or attached.
-    QWidget* m_hWnd = nullptr;
-    QWidget* GetSafeHwnd() const { return m_hWnd; }
+    // The window this object stands for, once created or attached: a
+    // QWidget* with Qt, an HWND with Win32.
+    AfxWindowHandle m_hWnd = nullptr;
+    AfxWindowHandle GetSafeHwnd() const { return m_hWnd; }
 
     CWnd* GetDlgItem(int nID) const;
     BOOL ShowWindow(int nCmdShow);
@@ -248,9 +264,9 @@ public:
     CWnd* m_pDlgWnd;
 
     // The control the next check is about; Fail() focuses it.
-    QWidget* PrepareCtrl(int nIDC);
-    QWidget* PrepareEditCtrl(int nIDC);
-    QWidget* LastControl() const { return m_pLastControl; }
+    AfxWindowHandle PrepareCtrl(int nIDC);
+    AfxWindowHandle PrepareEditCtrl(int nIDC);
+    AfxWindowHandle LastControl() const { return m_pLastControl; }
     // Ends the exchange after a failed check whose message has been shown:
     // the focus goes to the last prepared control, an edit box with its
     // whole text selected, even when that control is hidden (then it takes
@@ -258,7 +274,7 @@ public:
     [[noreturn]] void Fail();
 
 private:
-    QWidget* m_pLastControl = nullptr;
+    AfxWindowHandle m_pLastControl = nullptr;
     bool m_bEditLastControl = false;
 };
 
@@ -307,8 +323,8 @@ CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 // The application's title: the executable's file name without its extension.
 std::string AfxGetAppName();
-// The program's entry: starts Qt, runs the application object's
-// InitInstance and returns the exit code.
+// The program's entry: starts the backend (Qt, or the Win32 controls), runs
+// the application object's InitInstance and returns the exit code.
 int AfxWinMain(int argc, char* argv[]);
 
 // A string of the program's string table; empty when there is none.

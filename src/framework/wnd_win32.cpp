@@ -1,0 +1,278 @@
+// Windows, menus, lists and dialogs over their HWNDs.
+
+#include <memory>
+
+#include "framework/framework_win32.h"
+
+// ---------------------------------------------------------------------------
+// CMenu
+
+BOOL CMenu::AppendMenu(UINT nFlags, UINT nIDNewItem, const std::string& text) {
+    m_items.push_back({nFlags, nIDNewItem, text});
+    if (m_owner == nullptr) return TRUE;
+    const HMENU menu = ::GetSystemMenu(m_owner, FALSE);
+    if (menu == nullptr) return FALSE;
+    const std::wstring wide = afx::Wide(text);
+    return ::AppendMenuW(menu, nFlags, nIDNewItem, text.empty() ? nullptr : wide.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// CWnd
+
+BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+    ON_WM_SYSCOMMAND()
+END_MESSAGE_MAP()
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd() {
+    // A control object that goes before its dialog's window leaves the
+    // window's list of attached objects.
+    if (afx::DialogWindow* dialog = afx::DialogOf(m_hWnd); dialog != nullptr && dialog->Handle() != m_hWnd)
+        dialog->Forget(*this);
+}
+
+CWnd* CWnd::GetDlgItem(int nID) const {
+    afx::DialogWindow* dialog = afx::DialogWindow::FromHandle(m_hWnd);
+    const HWND control = dialog != nullptr ? dialog->Control(nID) : nullptr;
+    if (control == nullptr) return nullptr;
+    if (CWnd* attached = dialog->AttachedTo(control)) return attached;
+    std::unique_ptr<CWnd>& item = m_tempItems[nID];
+    if (!item) item = std::make_unique<CWnd>();
+    item->m_hWnd = control;
+    return item.get();
+}
+
+BOOL CWnd::ShowWindow(int nCmdShow) {
+    if (m_hWnd == nullptr) return FALSE;
+    const BOOL wasVisible = ::ShowWindow(m_hWnd, nCmdShow) != FALSE;
+    if (nCmdShow != SW_HIDE) {
+        if (afx::DialogWindow* dialog = afx::DialogOf(m_hWnd); dialog != nullptr && dialog->Handle() != m_hWnd)
+            dialog->ControlShown(m_hWnd);
+    }
+    return wasVisible;
+}
+
+// Windows finds controls by their ids; the names serve the Qt side's tests.
+void CWnd::SetObjectName(const std::string&) {}
+
+void CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
+    if (m_hWnd == nullptr || hIcon == nullptr) return;
+    HICON icon = hIcon;
+    // The small icon is the icon's own 16 x 16 image, not the large one shrunk.
+    if (!bBigIcon) {
+        const HICON small = afx::SmallIconOf(hIcon);
+        if (small != nullptr) icon = small;
+    }
+    ::SendMessageW(m_hWnd, WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+}
+
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) {
+    if (bRevert) {
+        if (m_hWnd != nullptr) ::GetSystemMenu(m_hWnd, TRUE);
+        m_pSysMenu.reset();
+    }
+    if (!m_pSysMenu) m_pSysMenu = std::make_unique<CMenu>();
+    m_pSysMenu->m_owner = m_hWnd;
+    return m_pSysMenu.get();
+}
+
+void CWnd::CenterWindow() {
+    if (m_hWnd != nullptr) afx::CenterOverOwner(m_hWnd);
+}
+
+BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
+    CDataExchange dx(this, bSaveAndValidate);
+    try {
+        DoDataExchange(&dx);
+    } catch (const CUserException&) {
+        return FALSE;
+    }
+    if (afx::DialogWindow* dialog = afx::DialogWindow::FromHandle(m_hWnd); dialog != nullptr && bSaveAndValidate)
+        dialog->ClearPendingFocus();
+    return TRUE;
+}
+
+void CWnd::DoDataExchange(CDataExchange*) {}
+
+BOOL CWnd::OnCommand(UINT nID, UINT nCode) {
+    if (OnCmdMsg(nID, nCode)) return TRUE;
+    CWinApp* app = AfxGetApp();
+    return app != nullptr && app->OnCmdMsg(nID, nCode);
+}
+
+void CWnd::SendSysCommand(UINT nID, LPARAM lParam) {
+    const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(WM_SYSCOMMAND, 0);
+    if (entry != nullptr) (this->*(entry->pfnSysCommand))(nID, lParam);
+    else OnSysCommand(nID, lParam);
+}
+
+void CWnd::OnSysCommand(UINT nID, LPARAM lParam) {
+    if (m_hWnd == nullptr) return;
+    if ((nID & 0xFFF0u) == SC_CLOSE) ::SendMessageW(m_hWnd, WM_CLOSE, 0, 0);
+    else ::DefWindowProcW(m_hWnd, WM_SYSCOMMAND, nID, lParam);
+}
+
+// ---------------------------------------------------------------------------
+// CComboBox
+
+namespace {
+
+bool IsList(HWND hwnd) {
+    wchar_t name[16] = {};
+    return hwnd != nullptr && ::GetClassNameW(hwnd, name, 16) > 0 && ::lstrcmpiW(name, WC_COMBOBOXW) == 0;
+}
+
+}  // namespace
+
+int CComboBox::GetCount() const {
+    return IsList(m_hWnd) ? static_cast<int>(::SendMessageW(m_hWnd, CB_GETCOUNT, 0, 0)) : CB_ERR;
+}
+
+int CComboBox::GetCurSel() const {
+    return IsList(m_hWnd) ? static_cast<int>(::SendMessageW(m_hWnd, CB_GETCURSEL, 0, 0)) : CB_ERR;
+}
+
+int CComboBox::SetCurSel(int nSelect) {
+    if (!IsList(m_hWnd) || nSelect < -1 || nSelect >= GetCount()) return CB_ERR;
+    ::SendMessageW(m_hWnd, CB_SETCURSEL, static_cast<WPARAM>(nSelect), 0);
+    if (afx::DialogWindow* dialog = afx::DialogOf(m_hWnd)) dialog->SetListTip(m_hWnd, -1, {});
+    return nSelect;
+}
+
+std::string CComboBox::GetLBText(int nIndex) const {
+    if (!IsList(m_hWnd) || nIndex < 0 || nIndex >= GetCount()) return {};
+    const LRESULT length = ::SendMessageW(m_hWnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(nIndex), 0);
+    if (length <= 0) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    ::SendMessageW(m_hWnd, CB_GETLBTEXT, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return afx::Utf8(text);
+}
+
+int CComboBox::InsertString(int nIndex, const std::string& text) {
+    if (!IsList(m_hWnd) || nIndex > GetCount()) return CB_ERR;
+    const std::wstring wide = afx::Wide(text);
+    // Unlike adding, inserting keeps the place given, sorted list or not.
+    const LRESULT at = ::SendMessageW(m_hWnd, CB_INSERTSTRING, static_cast<WPARAM>(nIndex),
+                                      reinterpret_cast<LPARAM>(wide.c_str()));
+    if (at < 0) return CB_ERR;
+    if (afx::DialogWindow* dialog = afx::DialogOf(m_hWnd)) dialog->ListInserted(m_hWnd, static_cast<int>(at), {});
+    return static_cast<int>(at);
+}
+
+int CComboBox::DeleteString(int nIndex) {
+    if (!IsList(m_hWnd) || nIndex < 0 || nIndex >= GetCount()) return CB_ERR;
+    const LRESULT left = ::SendMessageW(m_hWnd, CB_DELETESTRING, static_cast<WPARAM>(nIndex), 0);
+    if (afx::DialogWindow* dialog = afx::DialogOf(m_hWnd)) dialog->ListDeleted(m_hWnd, nIndex);
+    return static_cast<int>(left);
+}
+
+BOOL CComboBox::SetItemToolTip(int nIndex, const std::string& text) {
+    afx::DialogWindow* dialog = afx::DialogOf(m_hWnd);
+    if (!IsList(m_hWnd) || dialog == nullptr || nIndex < 0 || nIndex >= GetCount()) return FALSE;
+    dialog->SetListTip(m_hWnd, nIndex, afx::Wide(text));
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// CDialog
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+    ON_COMMAND(IDOK, &CDialog::OnOK)
+    ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
+END_MESSAGE_MAP()
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
+
+CDialog::~CDialog() { DestroyDialogWindow(); }
+
+BOOL CDialog::CreateDialogWindow(CWnd* pParentWnd) {
+    DestroyDialogWindow();
+    const trovik::resources::DialogTemplate* dialogTemplate =
+        trovik::resources::FindDialogTemplate(static_cast<int>(m_nIDTemplate));
+    if (dialogTemplate == nullptr) return FALSE;
+    // Without a parent of its own a dialog belongs to the main window,
+    // unless it is the main window.
+    CWnd* parent = pParentWnd != nullptr ? pParentWnd : m_pParentWnd;
+    if (parent == nullptr && AfxGetMainWnd() != this) parent = AfxGetMainWnd();
+    const HWND parentWindow = parent != nullptr && parent->m_hWnd != nullptr ? ::GetAncestor(parent->m_hWnd, GA_ROOT)
+                                                                             : nullptr;
+    m_bEnded = false;
+    m_nModalResult = -1;
+    m_pWindow = new afx::DialogWindow(*this, *dialogTemplate);
+    if (!m_pWindow->Create(parentWindow) || m_bEnded) {
+        // Its initialisation failed and ended it, or it could not be made.
+        DestroyDialogWindow();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CDialog::InitDialogWindow() { return OnInitDialog() && !m_bEnded; }
+
+void CDialog::DestroyDialogWindow() {
+    afx::DialogWindow* window = m_pWindow;
+    m_pWindow = nullptr;
+    delete window;
+    m_hWnd = nullptr;
+}
+
+void CDialog::WindowDestroyed() {
+    m_hWnd = nullptr;
+    m_tempItems.clear();
+    m_pSysMenu.reset();
+}
+
+INT_PTR CDialog::DoModal() {
+    // The window behind a modal dialog takes no input until it closes.
+    CWnd* parent = m_pParentWnd != nullptr ? m_pParentWnd : (AfxGetMainWnd() != this ? AfxGetMainWnd() : nullptr);
+    const HWND disabled = parent != nullptr && parent->m_hWnd != nullptr ? ::GetAncestor(parent->m_hWnd, GA_ROOT)
+                                                                         : nullptr;
+    const bool wasEnabled = disabled != nullptr && ::IsWindowEnabled(disabled);
+    if (!CreateDialogWindow(nullptr)) return m_nModalResult;
+    if (wasEnabled) ::EnableWindow(disabled, FALSE);
+    CenterWindow();
+    ::ShowWindow(m_hWnd, SW_SHOW);
+    ::SetForegroundWindow(m_hWnd);
+    m_pWindow->RunModalLoop();
+    // The window behind takes the activation back before this one goes.
+    if (wasEnabled) ::EnableWindow(disabled, TRUE);
+    if (m_hWnd != nullptr) ::ShowWindow(m_hWnd, SW_HIDE);
+    if (disabled != nullptr && ::IsWindowVisible(disabled)) ::SetActiveWindow(disabled);
+    DestroyDialogWindow();
+    return m_nModalResult;
+}
+
+BOOL CDialog::Create(CWnd* pParentWnd) {
+    if (!CreateDialogWindow(pParentWnd)) return FALSE;
+    CenterWindow();
+    ::ShowWindow(m_hWnd, SW_SHOW);
+    return TRUE;
+}
+
+void CDialog::EndDialog(int nResult) {
+    m_bEnded = true;
+    m_nModalResult = nResult;
+    if (m_hWnd == nullptr || m_pWindow == nullptr) return;
+    // A modal dialog's loop sees the end; a modeless one (Create) hides.
+    if (m_pWindow->Modal()) ::PostMessageW(m_hWnd, WM_NULL, 0, 0);
+    else ::ShowWindow(m_hWnd, SW_HIDE);
+}
+
+BOOL CDialog::OnInitDialog() {
+    if (m_pWindow == nullptr ||
+        !m_pWindow->FillLists(trovik::resources::FindDialogInit(static_cast<int>(m_nIDTemplate))) ||
+        !UpdateData(FALSE)) {
+        EndDialog(-1);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CDialog::OnOK() {
+    if (!UpdateData(TRUE)) return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }

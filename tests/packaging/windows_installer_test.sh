@@ -1,0 +1,66 @@
+#!/bin/sh
+# The installer as a user runs it silently, under Wine:
+#   windows_installer_test.sh SETUP.EXE STAGE_FOLDER WORK_FOLDER
+# It installs into a folder of the test's own, finds there the files of the
+# stage folder byte for byte, the Start-menu entry and the Add/Remove
+# Programs entry; runs the installed trovik-cli from the install folder, as
+# the Start-menu entry starts the window; uninstalls silently, which takes
+# the programs, the entry and the key but leaves the image the user made;
+# and a second install and uninstall leave no folder behind.
+# Runs inside scripts/wine-session.sh (ctest --preset windows does).
+set -eu
+setup=$1
+stage=$2
+work=$3
+root=$(cd "$(dirname "$0")/../.." && pwd)
+wine() { sh "$root/scripts/wine-exec.sh" "$@"; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Trovik'
+start_menu() { ls "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Trovik.lnk 2>/dev/null; }
+
+# The uninstaller runs as a copy of itself in the temporary folder and
+# returns at once; the copy does the work.
+wait_until_gone() {
+  for _ in $(seq 300); do
+    [ ! -e "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+rm -rf "$work"
+mkdir -p "$work"
+folder=$work/Trovik
+wine "$setup" /S "/D=$(windows_path "$folder")" || fail "the installer ended with $?"
+
+for file in trovik.exe trovik-cli.exe TROVIK.HEX README.txt; do
+  cmp -s "$stage/$file" "$folder/$file" || fail "$file was not installed as packed"
+done
+[ -f "$folder/uninstall.exe" ] || fail "no uninstaller"
+[ -n "$(start_menu)" ] || fail "no Start-menu entry"
+entry=$(wine reg query "$key" | tr -d '\r')
+for value in "DisplayName.*Trovik" "DisplayVersion.*[0-9]" "DisplayIcon.*trovik.exe,0" \
+             "UninstallString.*uninstall.exe" "QuietUninstallString.*uninstall.exe\" /S"; do
+  printf '%s\n' "$entry" | grep -q "$value" || fail "the Add/Remove Programs entry lacks $value: $entry"
+done
+
+# The installed program runs without anything beside it.
+(cd "$folder" && wine "$folder/trovik-cli.exe" export >"$work/export.txt" 2>&1) ||
+  fail "trovik-cli export in the install folder: $(cat "$work/export.txt")"
+[ "$(wc -c <"$folder/OUTPUT.HEX")" -eq 5801 ] || fail "OUTPUT.HEX is not a whole image"
+
+wine "$folder/uninstall.exe" /S || fail "the uninstaller ended with $?"
+wait_until_gone "$folder/trovik.exe" || fail "the uninstaller left trovik.exe"
+wait_until_gone "$folder/uninstall.exe" || fail "the uninstaller left itself"
+[ "$(ls "$folder")" = OUTPUT.HEX ] || fail "the uninstaller left or took the wrong files: $(ls "$folder")"
+[ -z "$(start_menu)" ] || fail "the Start-menu entry stayed"
+if wine reg query "$key" >/dev/null 2>&1; then fail "the Add/Remove Programs entry stayed"; fi
+
+folder=$work/Trovik2
+wine "$setup" /S "/D=$(windows_path "$folder")" || fail "the second install ended with $?"
+[ -f "$folder/trovik.exe" ] || fail "the second install put no trovik.exe"
+wine "$folder/uninstall.exe" /S || fail "the second uninstall ended with $?"
+wait_until_gone "$folder" || fail "the uninstaller left the folder: $(ls -A "$folder")"
+rm -rf "$work"
+echo "installed, ran and uninstalled silently"

@@ -1,0 +1,245 @@
+#pragma once
+
+// trovik.exe as a user meets it, for the programs that drive the Windows
+// window: it runs as a program of its own in a folder with the template,
+// takes keyboard messages and button clicks, and shows what it holds
+// through the messages every Windows control answers.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/win32.h"
+
+namespace trovik::testing {
+
+namespace fs = std::filesystem;
+
+inline constexpr wchar_t kMainTitle[] = L"Trovik  APRS Configuration";
+
+inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return condition();
+}
+
+inline std::wstring Text(HWND window) {
+    wchar_t text[1024] = {};
+    DWORD_PTR length = 0;
+    ::SendMessageTimeoutW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                          5000, &length);
+    return text;
+}
+
+inline std::string Utf8Of(const std::wstring& text) {
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                             nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr, nullptr);
+    return out;
+}
+
+inline std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    return name;
+}
+
+inline std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A fresh folder with the sample template, gone after the test.
+class Folder {
+public:
+    Folder() {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_path = fs::temp_directory_path() / ("trovik-window-" + std::string(test->name()) + "-" +
+                                              std::to_string(::GetCurrentProcessId()));
+        fs::remove_all(m_path);
+        fs::create_directories(m_path);
+        fs::copy_file(fs::path(TROVIK_SOURCE_DIR) / "examples" / "TROVIK.HEX", m_path / "TROVIK.HEX");
+    }
+    ~Folder() {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+// trovik.exe, started in a folder; ended at the end of the test if it is
+// still running.
+class Trovik {
+public:
+    Trovik(const fs::path& folder, const std::string& simulatedPort) {
+        // The child takes this process's environment as it is at its start.
+        ::SetEnvironmentVariableW(L"TROVIK_SIMULATED_PORT", Widen(simulatedPort).c_str());
+        std::wstring commandLine = L"\"" + Widen(TROVIK_GUI) + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        m_started = ::CreateProcessW(Widen(TROVIK_GUI).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                     nullptr, folder.c_str(), &startup, &m_process) != FALSE;
+        ::SetEnvironmentVariableW(L"TROVIK_SIMULATED_PORT", nullptr);
+        if (!m_started) return;
+        m_main = WaitForWindow(kMainTitle, nullptr);
+        // Ready as a user meets it: the window shown and active, the focus
+        // in it. Keys posted before that would go nowhere.
+        if (m_main != nullptr)
+            WaitFor([this] { return Focus() != nullptr && ::IsChild(m_main, Focus()); });
+    }
+    ~Trovik() {
+        if (m_started && !Ended(0)) ::TerminateProcess(m_process.hProcess, 99);
+        if (m_started) {
+            ::WaitForSingleObject(m_process.hProcess, 10000);
+            ::CloseHandle(m_process.hThread);
+            ::CloseHandle(m_process.hProcess);
+        }
+    }
+
+    HWND Main() const { return m_main; }
+    HWND Control(int id) const { return ::GetDlgItem(m_main, id); }
+
+    // A visible top-level window of the program with this title and owner
+    // (null: any owner); a progress box (a window with a progress bar) or
+    // not.
+    HWND FindWindow(const std::wstring& title, HWND owner, bool progress = false) const {
+        struct Search {
+            DWORD process;
+            const std::wstring* title;
+            HWND owner;
+            bool progress;
+            HWND found;
+        } search{m_process.dwProcessId, &title, owner, progress, nullptr};
+        ::EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(data);
+                DWORD process = 0;
+                ::GetWindowThreadProcessId(window, &process);
+                if (process != s->process || !::IsWindowVisible(window) || Text(window) != *s->title) return TRUE;
+                if (s->owner != nullptr && ::GetWindow(window, GW_OWNER) != s->owner) return TRUE;
+                if ((::FindWindowExW(window, nullptr, L"msctls_progress32", nullptr) != nullptr) != s->progress) return TRUE;
+                s->found = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+
+    HWND WaitForWindow(const std::wstring& title, HWND owner, int milliseconds = 30000, bool progress = false) const {
+        HWND found = nullptr;
+        WaitFor([&] { return (found = FindWindow(title, owner, progress)) != nullptr; }, milliseconds);
+        return found;
+    }
+    HWND WaitForProgressBox() const { return WaitForWindow(L"trovik", m_main, 30000, true); }
+
+    // The menu the program shows now, if any.
+    HWND OpenMenu() const {
+        for (HWND menu = ::FindWindowExW(nullptr, nullptr, L"#32768", nullptr); menu != nullptr;
+             menu = ::FindWindowExW(nullptr, menu, L"#32768", nullptr)) {
+            DWORD process = 0;
+            ::GetWindowThreadProcessId(menu, &process);
+            if (process == m_process.dwProcessId && ::IsWindowVisible(menu)) return menu;
+        }
+        return nullptr;
+    }
+
+    HWND Focus() const {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return ::GetGUIThreadInfo(m_process.dwThreadId, &info) ? info.hwndFocus : nullptr;
+    }
+
+    // A key as the keyboard gives it: down, its character where it has
+    // one, up. Posted to the window with the focus, as Windows does.
+    void Key(UINT virtualKey, wchar_t character = 0, HWND to = nullptr) const {
+        const HWND target = to != nullptr ? to : Focus();
+        const UINT scan = ::MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
+        ::PostMessageW(target, WM_KEYDOWN, virtualKey, static_cast<LPARAM>(1 | (scan << 16)));
+        if (character != 0) ::PostMessageW(target, WM_CHAR, character, static_cast<LPARAM>(1 | (scan << 16)));
+        ::PostMessageW(target, WM_KEYUP, virtualKey, static_cast<LPARAM>(1 | (scan << 16) | (3u << 30)));
+    }
+
+    void Type(const std::wstring& text) const {
+        for (wchar_t c : text) {
+            const SHORT key = ::VkKeyScanW(c);
+            Key(key == -1 ? 0 : static_cast<UINT>(key & 0xFF), c);
+        }
+    }
+
+    // Moves the focus to a box, as Tab would, and types over its text: the
+    // characters as the keyboard's translation hands them to the box.
+    void TypeInto(int id, const std::wstring& text) const {
+        const HWND box = Control(id);
+        ::SendMessageW(m_main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(box), TRUE);
+        ::SendMessageW(box, EM_SETSEL, 0, -1);
+        for (wchar_t c : text) ::SendMessageW(box, WM_CHAR, c, 1);
+    }
+
+    // A click on a button; `done` says when the window has taken it.
+    void Click(int id, const std::function<bool()>& done = [] { return true; }) const {
+        ::PostMessageW(Control(id), BM_CLICK, 0, 0);
+        EXPECT_TRUE(WaitFor(done)) << "control " << id << " did not take the click";
+    }
+
+    // The next message box (the program's name as its title); its texts.
+    struct Box {
+        HWND window = nullptr;
+        std::wstring text;
+        std::vector<std::wstring> buttons;
+    };
+    Box WaitForMessageBox(int milliseconds = 30000) const {
+        Box box;
+        box.window = WaitForWindow(L"trovik", nullptr, milliseconds);
+        if (box.window == nullptr) return box;
+        for (HWND child = ::GetWindow(box.window, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            const std::wstring name = ClassOf(child);
+            if (::lstrcmpiW(name.c_str(), L"Static") == 0 && !Text(child).empty()) box.text = Text(child);
+            if (::lstrcmpiW(name.c_str(), L"Button") == 0 && ::IsWindowVisible(child)) box.buttons.push_back(Text(child));
+        }
+        return box;
+    }
+    // Enter on a box's button, and waits for the box to go.
+    bool Answer(const Box& box) const {
+        if (box.window == nullptr) return false;
+        Key(VK_RETURN, 0, ::GetDlgItem(box.window, IDOK) != nullptr ? ::GetDlgItem(box.window, IDOK) : box.window);
+        return WaitFor([&] { return !::IsWindow(box.window) || !::IsWindowVisible(box.window); });
+    }
+
+    bool Ended(DWORD milliseconds) const { return ::WaitForSingleObject(m_process.hProcess, milliseconds) == WAIT_OBJECT_0; }
+    DWORD ExitCode() const {
+        DWORD code = 0;
+        ::GetExitCodeProcess(m_process.hProcess, &code);
+        return code;
+    }
+
+private:
+    PROCESS_INFORMATION m_process{};
+    bool m_started = false;
+    HWND m_main = nullptr;
+};
+
+inline bool Checked(HWND button) { return ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+inline std::pair<DWORD, DWORD> Selection(HWND edit) {
+    DWORD start = 0, end = 0;
+    ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return {start, end};
+}
+
+}  // namespace trovik::testing

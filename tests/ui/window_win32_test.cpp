@@ -1,0 +1,324 @@
+// The Windows window as a user meets it: trovik.exe runs as a program of
+// its own in a folder with the template, and the tests type into it with
+// keyboard messages, press its buttons and answer its boxes, reading back
+// what it shows through the messages every Windows control answers.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "resources/resource.h"
+#include "ui/window_driver_win32.h"
+
+using namespace trovik::testing;
+
+// The window opens with the defaults, both configurations filled, the
+// first one shown, the focus on the first tab stop; its icon, caption and
+// keys are a Windows program's. Escape ends it.
+TEST(Window, OpensWithTheDefaultsAndEndsOnEscape) {
+    Folder folder;
+    Trovik trovik(folder.Path(), "sim");
+    ASSERT_NE(trovik.Main(), nullptr) << "no window titled \"Trovik  APRS Configuration\"";
+
+    const struct {
+        int shown, hidden;
+        const wchar_t *text1, *text2;
+    } boxes[] = {
+        {IDC_CALLSIGN1, IDC_CALLSIGN2, L"MYCALL", L"MYCALL"},
+        {IDC_SSID1, IDC_SSID2, L"0", L"1"},
+        {IDC_PATH1, IDC_PATH2, L"RELAY,WIDE,WIDE", L"RELAY,WIDE,WIDE"},
+        {IDC_AUTO_INTERVAL1, IDC_AUTO_INTERVAL2, L"180", L"150"},
+        {IDC_BEACON_TEXT1, IDC_BEACON_TEXT2, L"Configuration 1 Beacon Text", L"Configuration 2 Beacon Text"},
+        {IDC_ICON_CODE1, IDC_ICON_CODE2, L"3E", L"3E"},
+    };
+    for (const auto& box : boxes) {
+        EXPECT_TRUE(::IsWindowVisible(trovik.Control(box.shown))) << box.shown;
+        EXPECT_FALSE(::IsWindowVisible(trovik.Control(box.hidden))) << box.hidden;
+        EXPECT_EQ(Text(trovik.Control(box.shown)), box.text1) << box.shown;
+        EXPECT_EQ(Text(trovik.Control(box.hidden)), box.text2) << box.hidden;
+    }
+    EXPECT_EQ(Text(trovik.Control(IDC_AUTO_TXDELAY)), L"300");
+    EXPECT_EQ(Text(trovik.Control(IDC_MANUAL_TXDELAY)), L"35");
+    EXPECT_TRUE(Checked(trovik.Control(IDC_CONFIGURATION1)));
+    EXPECT_FALSE(Checked(trovik.Control(IDC_CONFIGURATION2)));
+    EXPECT_FALSE(Checked(trovik.Control(IDC_ALT_ICON_TABLE1)));
+    EXPECT_EQ(Text(trovik.Control(IDC_MESSAGE_BITS1)), L"Off Duty");
+    EXPECT_EQ(Text(trovik.Control(IDC_COM_PORT)), L"COM1");
+    EXPECT_GE(::SendMessageW(trovik.Control(IDC_COM_PORT), CB_GETCOUNT, 0, 0), 8);
+    EXPECT_EQ(trovik.Focus(), trovik.Control(IDC_ICON_CODE1));
+    EXPECT_EQ(Selection(trovik.Control(IDC_ICON_CODE1)), (std::pair<DWORD, DWORD>{0, 2}));
+
+    // The styles the template asks for, as Windows keeps them.
+    const LONG_PTR number = ::GetWindowLongPtrW(trovik.Control(IDC_SSID1), GWL_STYLE);
+    const LONG_PTR capitals = ::GetWindowLongPtrW(trovik.Control(IDC_CALLSIGN1), GWL_STYLE);
+    EXPECT_TRUE(number & ES_NUMBER);
+    EXPECT_TRUE(capitals & ES_UPPERCASE);
+    EXPECT_TRUE(::GetWindowLongPtrW(trovik.Control(IDC_COM_PORT), GWL_STYLE) & CBS_SORT);
+    EXPECT_TRUE(::GetWindowLongPtrW(trovik.Control(IDC_CONFIGURATION1), GWL_STYLE) & WS_GROUP);
+    EXPECT_TRUE(::GetWindowLongPtrW(trovik.Main(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+
+    // Typing: digits only in a number box, capitals in the callsign box,
+    // no more than the settings take.
+    trovik.TypeInto(IDC_SSID1, L"1a-2");
+    EXPECT_EQ(Text(trovik.Control(IDC_SSID1)), L"12");
+    trovik.TypeInto(IDC_CALLSIGN1, L"ab1cdefg");
+    EXPECT_EQ(Text(trovik.Control(IDC_CALLSIGN1)), L"AB1CDE");
+
+    // F1: the help, over the window; Escape closes it.
+    trovik.Key(VK_F1);
+    const HWND help = trovik.WaitForWindow(L"trovik Help", trovik.Main());
+    ASSERT_NE(help, nullptr);
+    trovik.Key(VK_ESCAPE, 0, help);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(help) || !::IsWindowVisible(help); }));
+
+    trovik.Key(VK_ESCAPE, 0, trovik.Control(IDC_ICON_CODE1));
+    ASSERT_TRUE(trovik.Ended(20000));
+    EXPECT_EQ(trovik.ExitCode(), 0u);
+}
+
+// A wrong value: its message in a box of the program's own title, then the
+// focus on the box, its text selected; a wrong value in the hidden
+// configuration takes the focus as soon as that configuration is shown.
+TEST(Window, WrongValueGivesItsMessageAndTheFocus) {
+    Folder folder;
+    Trovik trovik(folder.Path(), "sim");
+    ASSERT_NE(trovik.Main(), nullptr);
+
+    trovik.TypeInto(IDC_QUIET_TIME1, L"256");
+    trovik.TypeInto(IDC_CALLSIGN1, L"N0CALL");
+    trovik.Key(VK_RETURN);  // Program PIC
+    Trovik::Box box = trovik.WaitForMessageBox();
+    ASSERT_NE(box.window, nullptr);
+    EXPECT_EQ(box.text, L"Please enter an integer between 0 and 255.");
+    EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
+    EXPECT_EQ(::GetWindow(box.window, GW_OWNER), trovik.Main());
+    ASSERT_TRUE(trovik.Answer(box));
+    ASSERT_TRUE(WaitFor([&] { return trovik.Focus() == trovik.Control(IDC_QUIET_TIME1); }));
+    EXPECT_EQ(Selection(trovik.Control(IDC_QUIET_TIME1)), (std::pair<DWORD, DWORD>{0, 3}));
+    EXPECT_FALSE(fs::exists(folder.Path() / "OUTPUT.HEX"));
+
+    trovik.TypeInto(IDC_QUIET_TIME1, L"5");
+    trovik.Click(IDC_CONFIGURATION2, [&] { return ::IsWindowVisible(trovik.Control(IDC_SSID2)) != FALSE; });
+    trovik.TypeInto(IDC_SSID2, L"16");
+    trovik.Click(IDC_CONFIGURATION1, [&] { return ::IsWindowVisible(trovik.Control(IDC_SSID1)) != FALSE; });
+    trovik.Click(IDC_CREATE_HEX_FILE);
+    box = trovik.WaitForMessageBox();
+    EXPECT_EQ(box.text, L"Please enter an integer between 0 and 15.");
+    ASSERT_TRUE(trovik.Answer(box));
+    EXPECT_FALSE(::IsWindowVisible(trovik.Control(IDC_SSID2)));
+    EXPECT_NE(trovik.Focus(), trovik.Control(IDC_SSID2));
+    trovik.Click(IDC_CONFIGURATION2, [&] { return ::IsWindowVisible(trovik.Control(IDC_SSID2)) != FALSE; });
+    ASSERT_TRUE(WaitFor([&] { return trovik.Focus() == trovik.Control(IDC_SSID2); }));
+    EXPECT_EQ(Selection(trovik.Control(IDC_SSID2)), (std::pair<DWORD, DWORD>{0, 2}));
+    EXPECT_FALSE(fs::exists(folder.Path() / "OUTPUT.HEX"));
+}
+
+// Create Hex File writes what trovik-cli export writes for the same values.
+TEST(Window, CreateHexFileWritesWhatTheCommandLineWrites) {
+    Folder folder;
+    Trovik trovik(folder.Path(), "sim");
+    ASSERT_NE(trovik.Main(), nullptr);
+    const struct {
+        int id;
+        const char* key;
+        const wchar_t* typed;
+        const char* value;
+    } rows[] = {
+        {IDC_CALLSIGN1, "configuration1.callsign", L"n0call", "n0call"},
+        {IDC_SSID1, "configuration1.ssid", L"5", "5"},
+        {IDC_PATH1, "configuration1.path", L"wide1-1,wide2-2", "wide1-1,wide2-2"},
+        {IDC_BEACON_TEXT1, "configuration1.beaconText", L"Hello from Windows", "Hello from Windows"},
+        {IDC_AUTO_TXDELAY, "autoTxDelayMs", L"450", "450"},
+    };
+    std::vector<std::string> arguments{"export"};
+    for (const auto& row : rows) {
+        trovik.TypeInto(row.id, row.typed);
+        arguments.insert(arguments.end(), {"--set", std::string(row.key) + "=" + row.value});
+    }
+    trovik.Click(IDC_CONFIGURATION2, [&] { return ::IsWindowVisible(trovik.Control(IDC_CALLSIGN2)) != FALSE; });
+    trovik.TypeInto(IDC_CALLSIGN2, L"ab9xyz");
+    arguments.insert(arguments.end(), {"--set", "configuration2.callsign=ab9xyz"});
+    trovik.Click(IDC_ALT_ICON_TABLE2, [&] { return Checked(trovik.Control(IDC_ALT_ICON_TABLE2)); });
+    arguments.insert(arguments.end(), {"--set", "configuration2.useAltIconTable=true"});
+    // Two steps down the message list, by the keyboard.
+    ::SendMessageW(trovik.Main(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(trovik.Control(IDC_MESSAGE_BITS2)), TRUE);
+    trovik.Key(VK_DOWN, 0, trovik.Control(IDC_MESSAGE_BITS2));
+    trovik.Key(VK_DOWN, 0, trovik.Control(IDC_MESSAGE_BITS2));
+    EXPECT_TRUE(WaitFor([&] { return Text(trovik.Control(IDC_MESSAGE_BITS2)) == L"In Service"; }));
+    arguments.insert(arguments.end(), {"--set", "configuration2.messageCode=In Service"});
+
+    trovik.Click(IDC_CREATE_HEX_FILE);
+    const Trovik::Box box = trovik.WaitForMessageBox();
+    EXPECT_EQ(box.text, L"Hex file saved as OUTPUT.HEX.");
+    ASSERT_TRUE(trovik.Answer(box));
+    const std::string fromWindow = ReadFile(folder.Path() / "OUTPUT.HEX");
+    ASSERT_EQ(fromWindow.size(), 5801u);
+
+    const fs::path cliFolder = folder.Path() / "cli";
+    fs::create_directories(cliFolder);
+    fs::copy_file(folder.Path() / "TROVIK.HEX", cliFolder / "TROVIK.HEX");
+    ASSERT_EQ(trovik::testing::RunProgram(TROVIK_CLI, arguments, cliFolder, cliFolder / "out.txt", cliFolder / "err.txt"), 0)
+        << ReadFile(cliFolder / "err.txt");
+    EXPECT_EQ(fromWindow, ReadFile(cliFolder / "OUTPUT.HEX"));
+    EXPECT_NE(fromWindow, ReadFile(folder.Path() / "TROVIK.HEX").substr(0, 5801));
+}
+
+// Enter starts Program PIC on the simulated chip; its message comes when
+// the run has ended, and the window stays open.
+TEST(Window, ProgramPicOnTheSimulatedChipEndsWithItsMessage) {
+    Folder folder;
+    Trovik trovik(folder.Path(), "sim");
+    ASSERT_NE(trovik.Main(), nullptr);
+    trovik.TypeInto(IDC_CALLSIGN1, L"N0CALL");
+    trovik.Key(VK_RETURN);
+    const Trovik::Box box = trovik.WaitForMessageBox();
+    EXPECT_EQ(box.text.rfind(L"Pic Programmed Successfully", 0), 0u) << Utf8Of(box.text);
+    ASSERT_TRUE(trovik.Answer(box));
+    EXPECT_TRUE(::IsWindowVisible(trovik.Main()));
+    EXPECT_TRUE(::IsWindowEnabled(trovik.Main()));
+    EXPECT_EQ(Text(trovik.Control(IDC_CALLSIGN1)), L"N0CALL");
+}
+
+// A run in real time: Escape in the progress box stops it safely; closing
+// the main window during a run stops it first, then the program ends.
+TEST(Window, StopAndClosingDuringARunStopItSafely) {
+    Folder folder;
+    Trovik trovik(folder.Path(), "sim:realtime");
+    ASSERT_NE(trovik.Main(), nullptr);
+
+    trovik.Key(VK_RETURN);
+    HWND progress = trovik.WaitForProgressBox();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_FALSE(::IsWindowEnabled(trovik.Main()));  // the run has the window
+    trovik.Key(VK_ESCAPE, 0, progress);
+    Trovik::Box box = trovik.WaitForMessageBox();
+    EXPECT_EQ(box.text.rfind(L"Programming was interrupted", 0), 0u) << Utf8Of(box.text);
+    ASSERT_TRUE(trovik.Answer(box));
+    ASSERT_TRUE(WaitFor([&] { return ::IsWindowEnabled(trovik.Main()) != FALSE; }));
+
+    trovik.Key(VK_RETURN, 0, trovik.Control(IDC_ICON_CODE1));
+    progress = trovik.WaitForProgressBox();
+    ASSERT_NE(progress, nullptr);
+    ::PostMessageW(trovik.Main(), WM_CLOSE, 0, 0);  // as another program asks a window to close
+    box = trovik.WaitForMessageBox();
+    EXPECT_EQ(box.text.rfind(L"Programming was interrupted", 0), 0u) << Utf8Of(box.text);
+    ASSERT_TRUE(trovik.Answer(box));
+    ASSERT_TRUE(trovik.Ended(20000));
+    EXPECT_EQ(trovik.ExitCode(), 0u);
+}
+
+// A run on a slow USB adapter: the progress box says how far it has come
+// and about how long is left, and Stop still ends it.
+TEST(Window, ProgressBoxSaysWhatIsLeft) {
+    Folder folder;
+    Trovik trovik(folder.Path(), "sim:usb=cached,realtime");
+    ASSERT_NE(trovik.Main(), nullptr);
+    trovik.Key(VK_RETURN);
+    const HWND progress = trovik.WaitForProgressBox();
+    ASSERT_NE(progress, nullptr);
+    const HWND line = ::FindWindowExW(progress, nullptr, L"Static", nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Text(line).find(L"left.") != std::wstring::npos; })) << Utf8Of(Text(line));
+    EXPECT_EQ(Text(line).rfind(L"Programming word ", 0), 0u) << Utf8Of(Text(line));
+    trovik.Key(VK_ESCAPE, 0, progress);
+    const Trovik::Box box = trovik.WaitForMessageBox();
+    EXPECT_EQ(box.text.rfind(L"Programming was interrupted", 0), 0u) << Utf8Of(box.text);
+    ASSERT_TRUE(trovik.Answer(box));
+}
+
+// Windows ending the session during a run: the run is stopped, and the
+// end of the session is answered only once the run has ended; its message
+// has nobody left to read it.
+TEST(Window, SessionEndWaitsForTheRunToStop) {
+    Folder folder;
+    Trovik trovik(folder.Path(), "sim:realtime");
+    ASSERT_NE(trovik.Main(), nullptr);
+    trovik.Key(VK_RETURN);
+    const HWND progress = trovik.WaitForProgressBox();
+    ASSERT_NE(progress, nullptr);
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(::SendMessageTimeoutW(trovik.Main(), WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 20000, &answer));
+    EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+    ASSERT_TRUE(::SendMessageTimeoutW(trovik.Main(), WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 20000, &answer));
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindow(progress) || !::IsWindowVisible(progress); }, 5000));
+    EXPECT_EQ(trovik.WaitForMessageBox(1000).window, nullptr);
+}
+
+// The system menu ends with the window's items and About, by the keyboard
+// (Alt+Space, then A); the About box shows the name and the maker's notice
+// and closes with Enter, leaving the window as it was.
+TEST(Window, AboutOpensFromTheSystemMenu) {
+    Folder folder;
+    Trovik trovik(folder.Path(), "sim");
+    ASSERT_NE(trovik.Main(), nullptr);
+    trovik.TypeInto(IDC_CALLSIGN1, L"KEEPME");
+
+    // Alt+Space as the keyboard gives it once translated; once the menu is
+    // open, Up (from the first item round to the last) and Enter, which its
+    // own loop reads. (The A of "&About Trovik..." would do on Windows; Wine
+    // puts an "&About Wine" of its own before it.)
+    const HWND focus = trovik.Focus();
+    const UINT space = ::MapVirtualKeyW(VK_SPACE, MAPVK_VK_TO_VSC);
+    ::PostMessageW(focus, WM_SYSCHAR, L' ', static_cast<LPARAM>(1 | (space << 16) | (1u << 29)));
+    ASSERT_TRUE(WaitFor([&] { return trovik.OpenMenu() != nullptr; })) << "the system menu did not open";
+    trovik.Key(VK_UP, 0, focus);
+    trovik.Key(VK_RETURN, 0, focus);
+    const HWND about = trovik.WaitForWindow(L"About Trovik", trovik.Main());
+    ASSERT_NE(about, nullptr);
+    std::vector<std::wstring> lines;
+    for (HWND child = ::GetWindow(about, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (::lstrcmpiW(ClassOf(child).c_str(), L"Static") == 0) lines.push_back(Text(child));
+    EXPECT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines.at(0), L"Trovik ver 1.0");
+    EXPECT_EQ(Text(::GetDlgItem(about, IDOK)), L"OK");
+    EXPECT_FALSE(::IsWindowEnabled(trovik.Main()));
+    trovik.Key(VK_RETURN, 0, ::GetDlgItem(about, IDOK));
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(about); }));
+    EXPECT_TRUE(::IsWindowEnabled(trovik.Main()));
+    EXPECT_EQ(Text(trovik.Control(IDC_CALLSIGN1)), L"KEEPME");
+}
+
+// What Explorer shows of trovik.exe: icon 128 in two sizes of 16 colours,
+// the version information, and the system menu's string.
+TEST(Window, ExecutableCarriesItsResources) {
+    const HMODULE exe = ::LoadLibraryExW(Widen(TROVIK_GUI).c_str(), nullptr,
+                                         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(exe, nullptr);
+    const HRSRC group = ::FindResourceW(exe, MAKEINTRESOURCEW(IDR_MAINFRAME), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+    ASSERT_NE(group, nullptr);
+    const auto* directory = static_cast<const BYTE*>(::LockResource(::LoadResource(exe, group)));
+    ASSERT_NE(directory, nullptr);
+    const WORD count = *reinterpret_cast<const WORD*>(directory + 4);
+    ASSERT_EQ(count, 2);
+    for (int i = 0; i < count; ++i) {
+        const BYTE* entry = directory + 6 + 14 * i;  // width, height, colours, reserved, planes, bits, size, id
+        EXPECT_EQ(entry[0], i == 0 ? 32 : 16);
+        EXPECT_EQ(entry[2], 16);
+        EXPECT_EQ(*reinterpret_cast<const WORD*>(entry + 6), 4);
+    }
+    wchar_t about[64] = {};
+    EXPECT_GT(::LoadStringW(exe, IDS_ABOUTBOX, about, 64), 0);
+    EXPECT_STREQ(about, L"&About Trovik...");
+    ::FreeLibrary(exe);
+
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeW(Widen(TROVIK_GUI).c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<BYTE> version(size);
+    ASSERT_TRUE(::GetFileVersionInfoW(Widen(TROVIK_GUI).c_str(), 0, size, version.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(::VerQueryValueW(version.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00000001u);
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+    wchar_t* value = nullptr;
+    ASSERT_TRUE(::VerQueryValueW(version.data(), L"\\StringFileInfo\\040904B0\\ProductName",
+                                 reinterpret_cast<void**>(&value), &length));
+    EXPECT_STREQ(value, L"Trovik Application");
+    ASSERT_TRUE(::VerQueryValueW(version.data(), L"\\StringFileInfo\\040904B0\\FileVersion",
+                                 reinterpret_cast<void**>(&value), &length));
+    EXPECT_STREQ(value, L"1, 0, 0, 1");
+}

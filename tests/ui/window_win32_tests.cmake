@@ -1,0 +1,21 @@
+# The Windows window's tests: trovik.exe runs as a program of its own and
+# is driven with keyboard messages (under Wine on a display of the test
+# session's own, see scripts/wine-session.sh).
+trovik_test(window_tests window_win32_test.cpp)
+add_dependencies(window_tests trovik trovik-cli)
+target_link_libraries(window_tests PRIVATE version)
+target_include_directories(window_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(window_tests PRIVATE
+  TROVIK_GUI="${TROVIK_TEST_HOST_ROOT}$<TARGET_FILE:trovik>"
+  TROVIK_CLI="${TROVIK_TEST_HOST_ROOT}$<TARGET_FILE:trovik-cli>")
+
+# Draws the README's pictures of the Windows window; not a test:
+# scripts/screenshots-windows.sh runs it under Wine.
+add_executable(window_screenshots window_screenshots_win32.cpp)
+add_dependencies(window_screenshots trovik)
+target_link_libraries(window_screenshots PRIVATE GTest::gtest ole32 windowscodecs)
+target_include_directories(window_screenshots PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/..)
+target_compile_definitions(window_screenshots PRIVATE
+  TROVIK_SOURCE_DIR="${TROVIK_TEST_HOST_ROOT}${PROJECT_SOURCE_DIR}"
+  TROVIK_GUI="${TROVIK_TEST_HOST_ROOT}$<TARGET_FILE:trovik>")
+trovik_warnings(window_screenshots)
