@@ -283,9 +283,10 @@ TEST(FtdiBitBang, DrivesTheLinesWithTheSerialPortsSense) {
     EXPECT_EQ(link.ReadWord(), SimulatedChip::kDeviceId);
     link.LeaveProgrammingMode();
 
-    // Closing gives the pins back to the UART, the lines low.
+    // Closing gives the pins back to the UART, the lines low. (The port
+    // owns the simulated adapter, which goes with it.)
     b.opened.port.reset();
-    EXPECT_FALSE(b.ft232r->Open());
+    b.ft232r = nullptr;
     EXPECT_TRUE(b.chip->PortWasClosed());
     EXPECT_FALSE(b.chip->Dtr() || b.chip->Rts() || b.chip->BreakOn());
 }
