@@ -1,7 +1,9 @@
 # The Windows window's tests: trovik.exe runs as a program of its own and
 # is driven with keyboard messages (under Wine on a display of the test
 # session's own, see scripts/wine-session.sh).
-trovik_test(window_tests window_win32_test.cpp)
+# One window at a time: two would take the focus from each other on the
+# session's one desktop, even under ctest -j.
+trovik_test(window_tests window_win32_test.cpp PROPERTIES RESOURCE_LOCK desktop)
 add_dependencies(window_tests trovik trovik-cli)
 target_link_libraries(window_tests PRIVATE version)
 target_include_directories(window_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
