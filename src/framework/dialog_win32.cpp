@@ -7,6 +7,8 @@
 
 #include "framework/framework_win32.h"
 
+#include "framework/control_labels.h"
+
 namespace afx {
 namespace rs = trovik::resources;
 using rs::ControlKind;
@@ -302,6 +304,7 @@ INT_PTR DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return FALSE;
         case WM_DESTROY:
+            for (const auto& [id, control] : m_controls) ClearAccessibleName(control);
             if (m_tips != nullptr) ::DestroyWindow(m_tips);
             if (m_digitTip != nullptr) ::DestroyWindow(m_digitTip);
             m_tips = m_digitTip = nullptr;
@@ -320,11 +323,28 @@ void DialogWindow::OnInitDialog() {
     for (HWND child = ::GetWindow(m_hwnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
         m_controls.emplace_back(static_cast<int>(::GetWindowLongPtrW(child, GWLP_ID)), child);
     FitTextToControls();
+    NameControlsByLabels();
     MakeTips();
     for (std::size_t i = 0; i < m_controls.size() && i < m_template.controls.size(); ++i)
         if (m_template.controls[i].style & rs::kDigitsOnly)
             ::SetWindowSubclass(m_controls[i].second, &DigitsOnlyEdit, kDigitsSubclass, reinterpret_cast<DWORD_PTR>(this));
     if (m_owner->InitDialogWindow()) FocusFirstTabStop();
+}
+
+// Each edit box and list is announced by its label's text.
+void DialogWindow::NameControlsByLabels() {
+    RECT unit{0, 0, 4, 8};
+    ::MapDialogRect(m_hwnd, &unit);
+    const int pixelsPer8Units = std::max(1, static_cast<int>(unit.bottom));
+    auto closedListHeight = [&](std::size_t i) {
+        RECT box{};
+        ::GetWindowRect(m_controls[i].second, &box);
+        return static_cast<int>((box.bottom - box.top) * 8 + pixelsPer8Units - 1) / pixelsPer8Units;
+    };
+    if (m_controls.size() != m_template.controls.size()) return;
+    for (const ControlLabel& pair : FindControlLabels(m_template, closedListHeight))
+        SetAccessibleName(m_controls[pair.control].second,
+                          Wide(TextWithoutAccessKey(m_template.controls[pair.label].text)));
 }
 
 // Fonts other than the one a template was drawn for set text wider or

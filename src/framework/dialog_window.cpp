@@ -1,5 +1,7 @@
 #include "framework/dialog_window.h"
 
+#include "framework/control_labels.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -127,13 +129,7 @@ private:
 // A static text without the no-prefix style takes '&' as a mnemonic mark
 // ("&&" is a literal '&').
 QString StaticText(const QString& text, bool noPrefix) {
-    if (noPrefix) return text;
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size()) ++i;
-        out += text.at(i);
-    }
-    return out;
+    return noPrefix ? text : QString::fromStdString(TextWithoutAccessKey(text.toStdString()));
 }
 
 int MulDiv(int value, int numerator, int denominator) {
@@ -355,48 +351,21 @@ void DialogWindow::CreateControl(const DialogControl& control) {
 }
 
 // Screen readers announce an edit box or a list by the static text that
-// labels it: the nearest one to its left on the same line, or above it in
-// the same column. The place decides, not the template order: both
-// profiles' controls lie on top of each other and share their labels, and
-// the second profile's come last in the template. The label's text is the
-// control's name, and the label is the buddy of whichever of its controls
-// is shown (some platforms announce a list by its buddy, not its name).
+// labels it (FindControlLabels). The label's text is the control's name,
+// and the label is the buddy of whichever of its controls is shown (some
+// platforms announce a list by its buddy, not its name).
 void DialogWindow::NameControlsByLabels() {
-    // Template geometry, in dialog units; a list as high as it is closed.
-    auto area = [this](std::size_t i) {
-        const DialogControl& control = m_template.controls[i];
-        int height = control.cy;
-        if (control.kind == ControlKind::DropDownList)
-            height = (m_controls[i].second->height() * 8 + m_units.baseY - 1) / m_units.baseY;
-        return QRect(control.x, control.y, control.cx, height);
+    // A list's height as drawn closed, in dialog units.
+    auto closedListHeight = [this](std::size_t i) {
+        return (m_controls[i].second->height() * 8 + m_units.baseY - 1) / m_units.baseY;
     };
-    for (std::size_t i = 0; i < m_controls.size(); ++i) {
-        const ControlKind kind = m_template.controls[i].kind;
-        if (kind != ControlKind::Edit && kind != ControlKind::DropDownList) continue;
-        const QRect box = area(i);
-        QLabel* nearest = nullptr;
-        int nearestGap = INT_MAX;
-        for (std::size_t j = 0; j < m_controls.size(); ++j) {
-            auto* label = qobject_cast<QLabel*>(m_controls[j].second);
-            if (label == nullptr) continue;
-            const QRect text = area(j);
-            const int textRight = text.x() + text.width();
-            const int textBottom = text.y() + text.height();
-            const bool sameLine = text.y() < box.y() + box.height() && box.y() < textBottom;
-            const bool sameColumn = text.x() < box.x() + box.width() && box.x() < textRight;
-            int gap = INT_MAX;
-            if (sameLine && textRight <= box.x()) gap = box.x() - textRight;
-            else if (sameColumn && textBottom <= box.y()) gap = box.y() - textBottom;
-            if (gap < nearestGap) {
-                nearest = label;
-                nearestGap = gap;
-            }
-        }
-        if (nearest == nullptr) continue;
-        QWidget* control = m_controls[i].second;
-        control->setAccessibleName(nearest->text());
-        m_labels.emplace_back(nearest, control);
-        if (!control->isHidden()) nearest->setBuddy(control);
+    for (const ControlLabel& pair : FindControlLabels(m_template, closedListHeight)) {
+        auto* label = qobject_cast<QLabel*>(m_controls[pair.label].second);
+        QWidget* control = m_controls[pair.control].second;
+        if (label == nullptr) continue;
+        control->setAccessibleName(label->text());
+        m_labels.emplace_back(label, control);
+        if (!control->isHidden()) label->setBuddy(control);
     }
 }
 

@@ -29,6 +29,12 @@ namespace afx {
 std::wstring Wide(std::string_view utf8);
 std::string Utf8(std::wstring_view wide);
 
+// The name a screen reader announces a control by (and its removal, before
+// the control goes); false when the system's accessibility service is not
+// there.
+bool SetAccessibleName(HWND control, const std::wstring& name);
+void ClearAccessibleName(HWND control);
+
 // A dialog template in memory, in the extended layout the dialog manager
 // reads (DLGTEMPLATEEX and its DLGITEMTEMPLATEEX entries).
 class DialogTemplateBuilder {
@@ -118,6 +124,7 @@ private:
     void OnInitDialog();
     void OnCommand(UINT id, UINT code, HWND control);
     void FitTextToControls();
+    void NameControlsByLabels();
     void MakeTips();
     void UpdateListTool(HWND list);
     void ShowDigitsOnlyTip(HWND edit);

@@ -1,0 +1,52 @@
+#include "framework/control_labels.h"
+
+#include <climits>
+
+namespace afx {
+namespace rs = trovik::resources;
+
+std::vector<ControlLabel> FindControlLabels(const rs::DialogTemplate& dialogTemplate,
+                                            const std::function<int(std::size_t)>& closedListHeight) {
+    const auto& controls = dialogTemplate.controls;
+    struct Area {
+        int left, top, right, bottom;
+    };
+    auto area = [&](std::size_t i) {
+        const rs::DialogControl& c = controls[i];
+        const int height = c.kind == rs::ControlKind::DropDownList ? closedListHeight(i) : c.cy;
+        return Area{c.x, c.y, c.x + c.cx, c.y + height};
+    };
+    std::vector<ControlLabel> labels;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (controls[i].kind != rs::ControlKind::Edit && controls[i].kind != rs::ControlKind::DropDownList) continue;
+        const Area box = area(i);
+        std::optional<std::size_t> nearest;
+        int nearestGap = INT_MAX;
+        for (std::size_t j = 0; j < controls.size(); ++j) {
+            if (controls[j].kind != rs::ControlKind::Static) continue;
+            const Area text = area(j);
+            const bool sameLine = text.top < box.bottom && box.top < text.bottom;
+            const bool sameColumn = text.left < box.right && box.left < text.right;
+            int gap = INT_MAX;
+            if (sameLine && text.right <= box.left) gap = box.left - text.right;
+            else if (sameColumn && text.bottom <= box.top) gap = box.top - text.bottom;
+            if (gap < nearestGap) {
+                nearest = j;
+                nearestGap = gap;
+            }
+        }
+        if (nearest) labels.push_back({i, *nearest});
+    }
+    return labels;
+}
+
+std::string TextWithoutAccessKey(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace afx
