@@ -245,6 +245,42 @@ TEST(Window, SessionEndWaitsForTheRunToStop) {
     EXPECT_EQ(trovik.WaitForMessageBox(1000).window, nullptr);
 }
 
+// Read PIC from the system menu reads the tracker into the window and
+// keeps the image beside the template; nothing is written to the chip.
+TEST(Window, ReadPicShowsWhatTheTrackerHolds) {
+    Folder folder;
+    ASSERT_EQ(trovik::testing::RunProgram(TROVIK_CLI,
+                                          {"export", "--set", "configuration1.callsign=read1", "--set",
+                                           "configuration2.path=WIDE1-1", "--output", "CHIP.HEX"},
+                                          folder.Path(), folder.Path() / "out.txt", folder.Path() / "err.txt"),
+              0)
+        << ReadFile(folder.Path() / "err.txt");
+    Trovik trovik(folder.Path(), "sim:image=CHIP.HEX");
+    ASSERT_NE(trovik.Main(), nullptr);
+    trovik.TypeInto(IDC_SSID1, L"99");  // a wrong box does not keep the chip from being read
+
+    ::PostMessageW(trovik.Main(), WM_SYSCOMMAND, IDM_READPIC, 0);  // as the menu item sends it
+    const Trovik::Box box = trovik.WaitForMessageBox();
+    EXPECT_NE(box.text.find(L"Nothing was written to the chip."), std::wstring::npos) << Utf8Of(box.text);
+    EXPECT_NE(box.text.find(L"TROVIK-READ-"), std::wstring::npos) << Utf8Of(box.text);
+    ASSERT_TRUE(trovik.Answer(box));
+    EXPECT_EQ(Text(trovik.Control(IDC_CALLSIGN1)), L"READ1");
+    EXPECT_EQ(Text(trovik.Control(IDC_SSID1)), L"0");
+    EXPECT_EQ(Text(trovik.Control(IDC_PATH2)), L"WIDE1-1");
+    std::size_t kept = 0;
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+        if (entry.path().filename().string().starts_with("TROVIK-READ-")) {
+            ++kept;
+            // The same words; the read writes its digits in capitals.
+            auto upper = [](std::string text) {
+                for (char& c : text) c = (c >= 'a' && c <= 'f') ? static_cast<char>(c - 'a' + 'A') : c;
+                return text;
+            };
+            EXPECT_EQ(ReadFile(entry.path()), upper(ReadFile(folder.Path() / "CHIP.HEX")));
+        }
+    EXPECT_EQ(kept, 1u);
+}
+
 // The system menu ends with the window's items and About, by the keyboard
 // (Alt+Space, then A); the About box shows the name and the maker's notice
 // and closes with Enter, leaving the window as it was.
