@@ -33,13 +33,11 @@
 #include "framework/app_state.h"
 #include "framework/dialog_style.h"
 #include "framework/dialog_window.h"
+#include "framework/dialog_backend.h"
 #include "framework/icons.h"
 #include "resources/resource_data.h"
 
 namespace {
-
-CWinApp* theOneApp = nullptr;
-AfxMessageBoxHook messageBoxHook;
 
 // The conventional number of the program's own icon.
 constexpr UINT kMainIconId = 128;
@@ -131,19 +129,6 @@ QWidget* OwnerForModalBox() {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
-END_MESSAGE_MAP()
-
-CWinApp::CWinApp() { theOneApp = this; }
-
-CWinApp::~CWinApp() {
-    if (theOneApp == this) theOneApp = nullptr;
-}
-
-BOOL CWinApp::InitInstance() { return TRUE; }
-
-int CWinApp::ExitInstance() { return 0; }
-
 HICON CWinApp::LoadIcon(UINT nIDResource) const {
     // Loaded once and kept: as images, which outlive the Qt application.
     static std::map<UINT, AfxIcon> loaded;
@@ -197,10 +182,6 @@ void CWinApp::OnHelp() {
     afx::ExecModal(help);
 }
 
-CWinApp* AfxGetApp() { return theOneApp; }
-
-CWnd* AfxGetMainWnd() { return theOneApp != nullptr ? theOneApp->m_pMainWnd : nullptr; }
-
 std::string AfxGetAppName() {
     if (QCoreApplication::instance() == nullptr) return {};
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
@@ -211,7 +192,7 @@ std::string AfxLoadString(UINT nID) {
 }
 
 int AfxMessageBox(const std::string& text, UINT nType, UINT) {
-    if (messageBoxHook) return messageBoxHook(text, nType);
+    if (const AfxMessageBoxHook& hook = afx::MessageBoxHook()) return hook(text, nType);
     if (endingSignal != 0) {
         // Nobody is left to press OK.
         std::fprintf(stderr, "%s: %s\n", AfxGetAppName().c_str(), text.c_str());
@@ -231,8 +212,6 @@ int AfxMessageBox(const std::string& text, UINT nType, UINT) {
 
 namespace {
 
-CFileDialog::Hook fileDialogHook;
-
 // "Settings (*.toml)|*.toml|All files (*)|*||" as Qt has it:
 // "Settings (*.toml);;All files (*)".
 QString QtFilter(const std::string& filter) {
@@ -247,18 +226,10 @@ QString QtFilter(const std::string& filter) {
 
 }  // namespace
 
-CFileDialog::CFileDialog(BOOL bOpenFileDialog, const std::string& defaultExtension, const std::string& fileName,
-                         const std::string& filter, CWnd* pParentWnd)
-    : m_bOpen(bOpenFileDialog),
-      m_defaultExtension(defaultExtension),
-      m_fileName(fileName),
-      m_filter(filter),
-      m_pParent(pParentWnd) {}
-
 INT_PTR CFileDialog::DoModal() {
     std::optional<std::string> chosen;
-    if (fileDialogHook) {
-        chosen = fileDialogHook(m_bOpen, m_fileName);
+    if (const CFileDialog::Hook& hook = afx::FileDialogHook()) {
+        chosen = hook(m_bOpen, m_fileName);
     } else if (endingSignal == 0) {
         QWidget* parent = m_pParent != nullptr ? m_pParent->m_hWnd : OwnerForModalBox();
         const QString start = QDir::current().filePath(afx::QStringFromUtf8(m_fileName));
@@ -274,18 +245,6 @@ INT_PTR CFileDialog::DoModal() {
     if (!m_bOpen && !m_defaultExtension.empty() && QFileInfo(afx::QStringFromUtf8(m_path)).suffix().isEmpty())
         m_path += "." + m_defaultExtension;
     return IDOK;
-}
-
-CFileDialog::Hook CFileDialog::SetHook(Hook hook) {
-    Hook previous = std::move(fileDialogHook);
-    fileDialogHook = std::move(hook);
-    return previous;
-}
-
-AfxMessageBoxHook AfxSetMessageBoxHook(AfxMessageBoxHook hook) {
-    AfxMessageBoxHook previous = std::move(messageBoxHook);
-    messageBoxHook = std::move(hook);
-    return previous;
 }
 
 int AfxWinMain(int argc, char* argv[]) {

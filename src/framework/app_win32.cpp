@@ -4,13 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "framework/framework_win32.h"
+#include "framework/dialog_backend.h"
 
 namespace {
 
-CWinApp* theOneApp = nullptr;
-AfxMessageBoxHook messageBoxHook;
-CFileDialog::Hook fileDialogHook;
 bool sessionEnding = false;
 // Windows has asked whether the session may end and not yet said whether
 // it does.
@@ -66,19 +63,6 @@ INT_PTR CALLBACK HelpProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
-END_MESSAGE_MAP()
-
-CWinApp::CWinApp() { theOneApp = this; }
-
-CWinApp::~CWinApp() {
-    if (theOneApp == this) theOneApp = nullptr;
-}
-
-BOOL CWinApp::InitInstance() { return TRUE; }
-
-int CWinApp::ExitInstance() { return 0; }
-
 HICON CWinApp::LoadIcon(UINT nIDResource) const {
     auto& loaded = LoadedIcons();
     if (auto it = loaded.find(nIDResource); it != loaded.end()) return it->second.first;
@@ -122,10 +106,6 @@ void CWinApp::OnHelp() {
                               reinterpret_cast<LPARAM>(shown.c_str()));
 }
 
-CWinApp* AfxGetApp() { return theOneApp; }
-
-CWnd* AfxGetMainWnd() { return theOneApp != nullptr ? theOneApp->m_pMainWnd : nullptr; }
-
 std::string AfxGetAppName() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -145,7 +125,7 @@ std::string AfxLoadString(UINT nID) {
 }
 
 int AfxMessageBox(const std::string& text, UINT, UINT) {
-    if (messageBoxHook) return messageBoxHook(text, MB_OK | MB_ICONEXCLAMATION);
+    if (const AfxMessageBoxHook& hook = afx::MessageBoxHook()) return hook(text, MB_OK | MB_ICONEXCLAMATION);
     AwaitSessionAnswer();
     if (afx::SessionEnding()) {
         // Nobody is left to press OK.
@@ -173,18 +153,10 @@ std::wstring NativeFilter(const std::string& filter) {
 
 }  // namespace
 
-CFileDialog::CFileDialog(BOOL bOpenFileDialog, const std::string& defaultExtension, const std::string& fileName,
-                         const std::string& filter, CWnd* pParentWnd)
-    : m_bOpen(bOpenFileDialog),
-      m_defaultExtension(defaultExtension),
-      m_fileName(fileName),
-      m_filter(filter),
-      m_pParent(pParentWnd) {}
-
 INT_PTR CFileDialog::DoModal() {
     std::optional<std::string> chosen;
-    if (fileDialogHook) {
-        chosen = fileDialogHook(m_bOpen, m_fileName);
+    if (const CFileDialog::Hook& hook = afx::FileDialogHook()) {
+        chosen = hook(m_bOpen, m_fileName);
     } else if (!afx::SessionEnding()) {
         const std::wstring filter = NativeFilter(m_filter);
         const std::wstring extension = afx::Wide(m_defaultExtension);
@@ -214,18 +186,6 @@ INT_PTR CFileDialog::DoModal() {
     if (!m_bOpen && !m_defaultExtension.empty() && !std::filesystem::path(afx::Wide(m_path)).has_extension())
         m_path += "." + m_defaultExtension;
     return IDOK;
-}
-
-CFileDialog::Hook CFileDialog::SetHook(Hook hook) {
-    Hook previous = std::move(fileDialogHook);
-    fileDialogHook = std::move(hook);
-    return previous;
-}
-
-AfxMessageBoxHook AfxSetMessageBoxHook(AfxMessageBoxHook hook) {
-    AfxMessageBoxHook previous = std::move(messageBoxHook);
-    messageBoxHook = std::move(hook);
-    return previous;
 }
 
 int AfxWinMain(int, char*[]) {

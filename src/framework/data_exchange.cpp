@@ -10,38 +10,6 @@
 #include "framework/afxwin.h"
 #include "framework/dialog_window.h"
 
-CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
-    : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
-
-QWidget* CDataExchange::PrepareCtrl(int nIDC) {
-    auto* dialog = dynamic_cast<afx::DialogWindow*>(m_pDlgWnd->m_hWnd);
-    QWidget* control = dialog != nullptr ? dialog->Control(nIDC) : nullptr;
-    if (control == nullptr) {
-        // A program error, reported like a failed check so that the
-        // exchange counts as failed.
-        m_pLastControl = nullptr;
-        AfxMessageBox("The window has no control " + std::to_string(nIDC) + " to exchange data with.");
-        throw CUserException();
-    }
-    m_pLastControl = control;
-    m_bEditLastControl = false;
-    return control;
-}
-
-QWidget* CDataExchange::PrepareEditCtrl(int nIDC) {
-    QWidget* control = PrepareCtrl(nIDC);
-    m_bEditLastControl = true;
-    return control;
-}
-
-void CDataExchange::Fail() {
-    if (m_pLastControl != nullptr) {
-        if (afx::DialogWindow* dialog = afx::DialogOf(m_pLastControl))
-            dialog->FocusFailedControl(m_pLastControl, m_bEditLastControl);
-    }
-    throw CUserException();
-}
-
 namespace {
 
 template <class Widget>

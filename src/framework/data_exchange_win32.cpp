@@ -5,38 +5,6 @@
 #include "framework/framework_win32.h"
 #include "settings/single_byte_text.h"
 
-CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
-    : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
-
-HWND CDataExchange::PrepareCtrl(int nIDC) {
-    afx::DialogWindow* dialog = afx::DialogWindow::FromHandle(m_pDlgWnd->m_hWnd);
-    const HWND control = dialog != nullptr ? dialog->Control(nIDC) : nullptr;
-    if (control == nullptr) {
-        // A program error, reported like a failed check so that the
-        // exchange counts as failed.
-        m_pLastControl = nullptr;
-        AfxMessageBox("The window has no control " + std::to_string(nIDC) + " to exchange data with.");
-        throw CUserException();
-    }
-    m_pLastControl = control;
-    m_bEditLastControl = false;
-    return control;
-}
-
-HWND CDataExchange::PrepareEditCtrl(int nIDC) {
-    const HWND control = PrepareCtrl(nIDC);
-    m_bEditLastControl = true;
-    return control;
-}
-
-void CDataExchange::Fail() {
-    if (m_pLastControl != nullptr) {
-        if (afx::DialogWindow* dialog = afx::DialogOf(m_pLastControl))
-            dialog->FocusFailedControl(m_pLastControl, m_bEditLastControl);
-    }
-    throw CUserException();
-}
-
 namespace {
 
 HWND ControlOfClass(CDataExchange* pDX, HWND control, int nIDC, const wchar_t* className) {

@@ -36,6 +36,10 @@ public:
     DialogWindow(CDialog& owner, const trovik::resources::DialogTemplate& dialogTemplate, QWidget* parent);
     ~DialogWindow() override;
 
+    // The dialog window a handle stands for, or nullptr; the window's own handle.
+    static DialogWindow* FromHandle(QWidget* handle) { return dynamic_cast<DialogWindow*>(handle); }
+    QWidget* Handle() { return this; }
+
     const trovik::resources::DialogTemplate& Template() const { return m_template; }
     const DialogUnits& Units() const { return m_units; }
     QWidget* Control(int id) const;

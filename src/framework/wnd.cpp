@@ -22,30 +22,6 @@ BOOL CMenu::AppendMenu(UINT nFlags, UINT nIDNewItem, const std::string& text) {
 // ---------------------------------------------------------------------------
 // CWnd
 
-BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
-    ON_WM_SYSCOMMAND()
-END_MESSAGE_MAP()
-
-CWnd::CWnd() = default;
-
-CWnd::~CWnd() {
-    // A control object that goes before its dialog's window leaves the
-    // window's list of attached objects.
-    if (afx::DialogWindow* dialog = afx::DialogOf(m_hWnd); dialog != nullptr && dialog != m_hWnd)
-        dialog->Forget(*this);
-}
-
-CWnd* CWnd::GetDlgItem(int nID) const {
-    auto* dialog = dynamic_cast<afx::DialogWindow*>(m_hWnd);
-    QWidget* control = dialog != nullptr ? dialog->Control(nID) : nullptr;
-    if (control == nullptr) return nullptr;
-    if (CWnd* attached = dialog->AttachedTo(control)) return attached;
-    std::unique_ptr<CWnd>& item = m_tempItems[nID];
-    if (!item) item = std::make_unique<CWnd>();
-    item->m_hWnd = control;
-    return item.get();
-}
-
 BOOL CWnd::ShowWindow(int nCmdShow) {
     if (m_hWnd == nullptr) return FALSE;
     const BOOL wasVisible = !m_hWnd->isHidden();
@@ -82,32 +58,6 @@ CMenu* CWnd::GetSystemMenu(BOOL bRevert) {
 
 void CWnd::CenterWindow() {
     if (m_hWnd != nullptr) afx::CenterOver(m_hWnd, m_hWnd->parentWidget());
-}
-
-BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
-    CDataExchange dx(this, bSaveAndValidate);
-    try {
-        DoDataExchange(&dx);
-    } catch (const CUserException&) {
-        return FALSE;
-    }
-    if (auto* dialog = dynamic_cast<afx::DialogWindow*>(m_hWnd); dialog != nullptr && bSaveAndValidate)
-        dialog->ClearPendingFocus();
-    return TRUE;
-}
-
-void CWnd::DoDataExchange(CDataExchange*) {}
-
-BOOL CWnd::OnCommand(UINT nID, UINT nCode) {
-    if (OnCmdMsg(nID, nCode)) return TRUE;
-    CWinApp* app = AfxGetApp();
-    return app != nullptr && app->OnCmdMsg(nID, nCode);
-}
-
-void CWnd::SendSysCommand(UINT nID, LPARAM lParam) {
-    const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(WM_SYSCOMMAND, 0);
-    if (entry != nullptr) (this->*(entry->pfnSysCommand))(nID, lParam);
-    else OnSysCommand(nID, lParam);
 }
 
 void CWnd::OnSysCommand(UINT nID, LPARAM) {
@@ -175,15 +125,6 @@ BOOL CComboBox::SetItemToolTip(int nIndex, const std::string& text) {
 // ---------------------------------------------------------------------------
 // CDialog
 
-BEGIN_MESSAGE_MAP(CDialog, CWnd)
-    ON_COMMAND(IDOK, &CDialog::OnOK)
-    ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
-END_MESSAGE_MAP()
-
-CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
-
-CDialog::~CDialog() { DestroyDialogWindow(); }
-
 BOOL CDialog::CreateDialogWindow(CWnd* pParentWnd) {
     DestroyDialogWindow();
     const trovik::resources::DialogTemplate* dialogTemplate =
@@ -248,19 +189,3 @@ void CDialog::EndDialog(int nResult) {
     if (m_pWindow != nullptr) m_pWindow->done(nResult);
 }
 
-BOOL CDialog::OnInitDialog() {
-    if (m_pWindow == nullptr ||
-        !m_pWindow->FillLists(trovik::resources::FindDialogInit(static_cast<int>(m_nIDTemplate))) ||
-        !UpdateData(FALSE)) {
-        EndDialog(-1);
-        return FALSE;
-    }
-    return TRUE;
-}
-
-void CDialog::OnOK() {
-    if (!UpdateData(TRUE)) return;
-    EndDialog(IDOK);
-}
-
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }

@@ -19,30 +19,6 @@ BOOL CMenu::AppendMenu(UINT nFlags, UINT nIDNewItem, const std::string& text) {
 // ---------------------------------------------------------------------------
 // CWnd
 
-BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
-    ON_WM_SYSCOMMAND()
-END_MESSAGE_MAP()
-
-CWnd::CWnd() = default;
-
-CWnd::~CWnd() {
-    // A control object that goes before its dialog's window leaves the
-    // window's list of attached objects.
-    if (afx::DialogWindow* dialog = afx::DialogOf(m_hWnd); dialog != nullptr && dialog->Handle() != m_hWnd)
-        dialog->Forget(*this);
-}
-
-CWnd* CWnd::GetDlgItem(int nID) const {
-    afx::DialogWindow* dialog = afx::DialogWindow::FromHandle(m_hWnd);
-    const HWND control = dialog != nullptr ? dialog->Control(nID) : nullptr;
-    if (control == nullptr) return nullptr;
-    if (CWnd* attached = dialog->AttachedTo(control)) return attached;
-    std::unique_ptr<CWnd>& item = m_tempItems[nID];
-    if (!item) item = std::make_unique<CWnd>();
-    item->m_hWnd = control;
-    return item.get();
-}
-
 BOOL CWnd::ShowWindow(int nCmdShow) {
     if (m_hWnd == nullptr) return FALSE;
     const BOOL wasVisible = ::ShowWindow(m_hWnd, nCmdShow) != FALSE;
@@ -79,32 +55,6 @@ CMenu* CWnd::GetSystemMenu(BOOL bRevert) {
 
 void CWnd::CenterWindow() {
     if (m_hWnd != nullptr) afx::CenterOverOwner(m_hWnd);
-}
-
-BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
-    CDataExchange dx(this, bSaveAndValidate);
-    try {
-        DoDataExchange(&dx);
-    } catch (const CUserException&) {
-        return FALSE;
-    }
-    if (afx::DialogWindow* dialog = afx::DialogWindow::FromHandle(m_hWnd); dialog != nullptr && bSaveAndValidate)
-        dialog->ClearPendingFocus();
-    return TRUE;
-}
-
-void CWnd::DoDataExchange(CDataExchange*) {}
-
-BOOL CWnd::OnCommand(UINT nID, UINT nCode) {
-    if (OnCmdMsg(nID, nCode)) return TRUE;
-    CWinApp* app = AfxGetApp();
-    return app != nullptr && app->OnCmdMsg(nID, nCode);
-}
-
-void CWnd::SendSysCommand(UINT nID, LPARAM lParam) {
-    const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(WM_SYSCOMMAND, 0);
-    if (entry != nullptr) (this->*(entry->pfnSysCommand))(nID, lParam);
-    else OnSysCommand(nID, lParam);
 }
 
 void CWnd::OnSysCommand(UINT nID, LPARAM lParam) {
@@ -177,15 +127,6 @@ BOOL CComboBox::SetItemToolTip(int nIndex, const std::string& text) {
 
 // ---------------------------------------------------------------------------
 // CDialog
-
-BEGIN_MESSAGE_MAP(CDialog, CWnd)
-    ON_COMMAND(IDOK, &CDialog::OnOK)
-    ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
-END_MESSAGE_MAP()
-
-CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
-
-CDialog::~CDialog() { DestroyDialogWindow(); }
 
 BOOL CDialog::CreateDialogWindow(CWnd* pParentWnd) {
     DestroyDialogWindow();
@@ -260,19 +201,3 @@ void CDialog::EndDialog(int nResult) {
     else ::ShowWindow(m_hWnd, SW_HIDE);
 }
 
-BOOL CDialog::OnInitDialog() {
-    if (m_pWindow == nullptr ||
-        !m_pWindow->FillLists(trovik::resources::FindDialogInit(static_cast<int>(m_nIDTemplate))) ||
-        !UpdateData(FALSE)) {
-        EndDialog(-1);
-        return FALSE;
-    }
-    return TRUE;
-}
-
-void CDialog::OnOK() {
-    if (!UpdateData(TRUE)) return;
-    EndDialog(IDOK);
-}
-
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
