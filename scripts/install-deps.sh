@@ -16,6 +16,10 @@ PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
 qt6-base-dev libtomlplusplus-dev libcli11-dev libserialport-dev libftdi1-dev
 srecord binutils xvfb xauth fonts-dejavu-core"
 
+# Installing Wine starts no Wine process. Wine only ever starts through
+# scripts/wine-exec.sh, in a mount namespace (unshare --mount) in which
+# every /dev/ttyS*, ttyUSB* and ttyACM* is /dev/null (mount --bind): Wine's
+# COM1 is /dev/ttyS0, on some machines the system's console.
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 fonts-wine zip gcc util-linux nsis"
 FUZZ_PACKAGES="clang libclang-rt-14-dev llvm"
 

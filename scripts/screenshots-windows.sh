@@ -3,6 +3,9 @@
 # session's own display (scripts/wine-session.sh):
 # docs/screenshots/windows-configuration1.png, windows-configuration2.png,
 # windows-about.png and windows-progress.png.
+# Wine runs only in the session's mount namespace (unshare --mount), with
+# every /dev/ttyS*, ttyUSB* and ttyACM* replaced by /dev/null (mount --bind)
+# and checked by scripts/wine-exec.sh before Wine starts.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh windows

@@ -1,12 +1,31 @@
 #!/bin/sh
 # Runs a Windows program under Wine; ctest runs the Windows build's tests
-# through it. It refuses unless it runs inside scripts/wine-session.sh:
+# through it, and every other Wine start of this project goes through it.
 # Wine links COM1 to /dev/ttyS0, which on some machines is the system's
-# console, so no Wine process may start where a serial device is reachable.
+# console, so no Wine process may start where a serial device is reachable:
+# Wine starts only in a mount namespace (unshare --mount) in which every
+# /dev/ttyS*, /dev/ttyUSB* and /dev/ttyACM* is /dev/null (mount --bind) and
+# the Wine server's folder is the namespace's own, checked just before.
+# Inside scripts/wine-session.sh that is so already; called elsewhere (with
+# a WINEPREFIX), it makes such a namespace for the one program.
 #
 #   sh scripts/wine-exec.sh --check       only check, and say what is wrong
+#   sh scripts/wine-exec.sh --mask        mask the devices of the current
+#                                         mount namespace (the session's)
 #   sh scripts/wine-exec.sh PROGRAM.exe [ARG]...
 set -eu
+
+# In a mount namespace of the caller's own: every serial device becomes
+# /dev/null, and the Wine server's folder a tmpfs no process outside sees.
+mask() {
+  for dev in /dev/ttyS* /dev/ttyUSB* /dev/ttyACM*; do
+    [ -e "$dev" ] || continue
+    mount --bind /dev/null "$dev"
+  done
+  server_dir=/tmp/.wine-$(id -u)
+  mkdir -p "$server_dir"
+  mount -t tmpfs -o mode=0700 tmpfs "$server_dir"
+}
 
 check() {
   for dev in /dev/ttyS* /dev/ttyUSB* /dev/ttyACM*; do
@@ -27,11 +46,29 @@ check() {
   fi
 }
 
+case "${1:-}" in
+  --mask)
+    [ "${TROVIK_WINE_SESSION:-}" = inside ] || { echo "wine-exec: --mask is for scripts/wine-session.sh" >&2; exit 2; }
+    mask
+    check
+    exit 0 ;;
+  --check) check; exit 0 ;;
+esac
+
+if [ "${TROVIK_WINE_OWN_NAMESPACE:-}" = yes ]; then
+  unset TROVIK_WINE_OWN_NAMESPACE
+  mask
+elif ! check 2>/dev/null && [ -n "${WINEPREFIX:-}" ]; then
+  # Outside a session: a namespace of this program's own, masked alike.
+  user_namespace=
+  [ "$(id -u)" -eq 0 ] || user_namespace=--map-root-user
+  exec env TROVIK_WINE_OWN_NAMESPACE=yes unshare --mount --propagation private $user_namespace sh "$0" "$@"
+fi
+
 if ! check; then
   echo "wine-exec: run Wine through scripts/wine-session.sh (for the tests: sh scripts/test-windows.sh)." >&2
   exit 125
 fi
-[ "${1:-}" = --check ] && exit 0
 
 export WINEDEBUG=-all
 exec "${TROVIK_WINE:-wine64}" "$@"

@@ -31,16 +31,12 @@ if [ "${TROVIK_WINE_SESSION:-}" != inside ]; then
 fi
 
 # --- inside the namespace ---------------------------------------------------
-for dev in /dev/ttyS* /dev/ttyUSB* /dev/ttyACM*; do
-  [ -e "$dev" ] || continue
-  mount --bind /dev/null "$dev"
-done
-server_dir=/tmp/.wine-$(id -u)
-mkdir -p "$server_dir"
-mount -t tmpfs -o mode=0700 tmpfs "$server_dir"
-
 mkdir -p "$build"
 export WINEPREFIX="$build/wineprefix"
+# Every /dev/ttyS*, ttyUSB* and ttyACM* becomes /dev/null (mount --bind) and
+# the Wine server's folder this namespace's own; wine-exec.sh checks both
+# before each Wine start.
+sh "$root/scripts/wine-exec.sh" --mask
 export WINEDEBUG=-all
 # No .NET or browser engine to install, and no menu entries or file types
 # of this machine's desktop made from the shortcuts the installer makes.

@@ -7,7 +7,10 @@
 # the Start-menu entry starts the window; uninstalls silently, which takes
 # the programs, the entry and the key but leaves the image the user made;
 # and a second install and uninstall leave no folder behind.
-# Runs inside scripts/wine-session.sh (ctest --preset windows does).
+# Runs inside scripts/wine-session.sh (ctest --preset windows does), and
+# starts Wine only through scripts/wine-exec.sh: in that mount namespace
+# (unshare --mount) every /dev/ttyS*, ttyUSB* and ttyACM* is /dev/null
+# (mount --bind), checked before each start.
 set -eu
 setup=$1
 stage=$2

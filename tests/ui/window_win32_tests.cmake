@@ -1,6 +1,9 @@
 # The Windows window's tests: trovik.exe runs as a program of its own and
 # is driven with keyboard messages (under Wine on a display of the test
-# session's own, see scripts/wine-session.sh).
+# session's own, see scripts/wine-session.sh). ctest starts each test
+# through scripts/wine-exec.sh (the preset's emulator), which lets Wine
+# start only in a mount namespace (unshare --mount) where every
+# /dev/ttyS*, ttyUSB* and ttyACM* is /dev/null (mount --bind).
 # One window at a time: two would take the focus from each other on the
 # session's one desktop, even under ctest -j.
 trovik_test(window_tests window_win32_test.cpp PROPERTIES RESOURCE_LOCK desktop)
