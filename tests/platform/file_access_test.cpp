@@ -19,14 +19,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
-#include "platform/file_access.h"
+#include "file_access_fixture.h"
 
 namespace trovik {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileAccessTest;
 
 // Runs body in a child process, so a signal, a file size limit or a
 // changed user stays there; returns what body returned, or how the child
@@ -60,37 +59,6 @@ std::string Describe(const FileAccess::WriteResult& result) {
     return "written" + (result.note.empty() ? "" : ". " + result.note);
 }
 
-class FileAccessTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("trovik-files-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all);
-        fs::remove_all(dir_);
-    }
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    static std::string Contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    static void Write(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    std::vector<std::string> Entries(const fs::path& folder) const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    std::size_t EntryCount() const { return Entries(dir_).size(); }
-
-    fs::path dir_;
-    SystemFileAccess files_;
-};
-
 TEST_F(FileAccessTest, ReplacesALongerFileWholeAndKeepsItsMode) {
     const std::string out = Path("OUTPUT.HEX");
     Write(out, std::string(9000, 'x'));
@@ -118,11 +86,6 @@ TEST_F(FileAccessTest, NeverReplacesAReadOnlyFile) {
         EXPECT_TRUE(fs::is_symlink(Path("link.hex")));
         EXPECT_EQ(EntryCount(), 2u);
     }
-}
-
-TEST_F(FileAccessTest, MissingFolderIsReported) {
-    EXPECT_EQ(Describe(files_.ReplaceFile(Path("no/such/OUTPUT.HEX"), "new")),
-              "failed: cannot create a file in the folder " + Path("no/such") + ": No such file or directory");
 }
 
 // A full disk, as far as this process can tell: a file size limit makes the
@@ -332,19 +295,6 @@ TEST_F(FileAccessTest, FileInAFolderTheUserCannotWriteIsWrittenInPlace) {
     EXPECT_EQ(inLockedFolder(100),
               "failed (earlier file not kept): its folder cannot be written, so it was being written in place, and "
               "that failed: File too large; the file may now be incomplete");
-}
-
-TEST_F(FileAccessTest, ReadsAtMostWhatIsAskedAndSaysWhyNot) {
-    Write(Path("t"), "0123456789");
-    auto read = files_.ReadFile(Path("t"), 4);
-    EXPECT_TRUE(read.ok);
-    EXPECT_EQ(read.bytes, "0123");
-    read = files_.ReadFile(Path("missing"), 4);
-    EXPECT_FALSE(read.ok);
-    EXPECT_EQ(read.reason, "No such file or directory");
-    read = files_.ReadFile(dir_.string(), 4);
-    EXPECT_FALSE(read.ok);
-    EXPECT_EQ(read.reason, "it is a folder, not a file");
 }
 
 // A pipe nobody writes would block the reader for ever, a device would

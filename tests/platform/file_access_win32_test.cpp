@@ -6,50 +6,19 @@
 
 #include "support/win32.h"
 
-#include <gtest/gtest.h>
-
-#include "platform/file_access.h"
+#include "file_access_fixture.h"
 
 namespace trovik {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileAccessTest;
+using testing::ProcessId;
 
 // The Windows side of the file tests; the POSIX side, with links, devices,
 // pipes and signals, is file_access_test.cpp.
 
-int ProcessId() { return static_cast<int>(::GetCurrentProcessId()); }
-
 std::string Failure(const FileAccess::WriteResult& result) { return result.failure.value_or(""); }
-
-class FileAccessTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("trovik-files-" + std::to_string(ProcessId()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        // Read-only files too, which Windows will not remove.
-        fs::permissions(dir_, fs::perms::owner_all);
-        for (const auto& entry : fs::directory_iterator(dir_)) fs::permissions(entry.path(), fs::perms::owner_all);
-        fs::remove_all(dir_);
-    }
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    static std::string Contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    static void Write(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    std::size_t EntryCount() const {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
-    }
-
-    fs::path dir_;
-    SystemFileAccess files_;
-};
 
 TEST_F(FileAccessTest, ReplacesALongerFileWholeAndKeepsItsMode) {
     const std::string out = Path("OUTPUT.HEX");
@@ -75,12 +44,6 @@ TEST_F(FileAccessTest, NeverReplacesAReadOnlyFile) {
     EXPECT_NE(failure->find("read-only"), std::string::npos) << *failure;
     EXPECT_EQ(Contents(out), "old");
     EXPECT_EQ(EntryCount(), 1u);
-}
-
-TEST_F(FileAccessTest, MissingFolderIsReported) {
-    const auto failure = files_.ReplaceFile(Path("no/such/OUTPUT.HEX"), "new").failure;
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(*failure, "cannot create a file in the folder " + Path("no/such") + ": No such file or directory");
 }
 
 // A full disk: a folder on a volume with room for one small file, which
@@ -113,19 +76,6 @@ TEST_F(FileAccessTest, FileHeldByAnotherProgramIsNotReplaced) {
     EXPECT_EQ(*failure, "another program has it open (close it there and try again)");
     EXPECT_EQ(Contents(out), "earlier");
     EXPECT_EQ(EntryCount(), 1u);
-}
-
-TEST_F(FileAccessTest, ReadsAtMostWhatIsAskedAndSaysWhyNot) {
-    Write(Path("t"), "0123456789");
-    auto read = files_.ReadFile(Path("t"), 4);
-    EXPECT_TRUE(read.ok);
-    EXPECT_EQ(read.bytes, "0123");
-    read = files_.ReadFile(Path("missing"), 4);
-    EXPECT_FALSE(read.ok);
-    EXPECT_EQ(read.reason, "No such file or directory");
-    read = files_.ReadFile(dir_.string(), 4);
-    EXPECT_FALSE(read.ok);
-    EXPECT_EQ(read.reason, "it is a folder, not a file");
 }
 
 // A name that opens a device wherever it stands (a serial port among them)
