@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "programmer/port_timing.h"
 #include "settings/tracker_settings.h"
 
 namespace trovik::cli {
@@ -19,8 +20,6 @@ const char* const kPortHelp =
     "reads, 0.25 ms an operation), usb=cached (status reported every 1 ms, 0.5 ms late; 1 ms an "
     "operation) or usb=bitbang (an FT232R in bit-bang mode, 1 ms a transfer), and its numbers with "
     "op-us=N, read-us=N, refresh-us=N, delay-us=N, serial=TEXT";
-
-constexpr long kMaxSettleUs = 1000000;
 
 }  // namespace
 
@@ -41,7 +40,7 @@ std::optional<std::chrono::microseconds> ParseSettleMs(const std::string& text) 
         for (; places < 3; ++places) fraction *= 10;
     }
     const long us = whole * 1000 + fraction;
-    if (at != text.size() || us > kMaxSettleUs) return std::nullopt;
+    if (at != text.size() || us > kMaxSettle.count()) return std::nullopt;
     return std::chrono::microseconds(us);
 }
 

@@ -79,7 +79,7 @@ bool FtdiBitBangPort::RunSequence(std::span<const LineStep> steps, std::vector<b
     std::vector<std::uint8_t> out;
     std::vector<std::size_t> samples;  // the bytes whose read-back holds a CTS level
     std::uint8_t pins = pins_;
-    auto hold = [&](long long count) { out.insert(out.end(), static_cast<std::size_t>(count), pins); };
+    auto hold = [&](long long count) { out.insert(out.end(), static_cast<std::size_t>(std::max(count, 0LL)), pins); };
     for (const LineStep& step : steps) {
         switch (step.op) {
             case LineOp::RaiseDtr: pins = With(pins, ft232r::kDtr, false); break;

@@ -86,7 +86,8 @@ MeasuredTimings ParseMeasuredTimings(std::string_view text) {
             }
             line.remove_prefix(static_cast<std::size_t>(last - line.data()) + 1);
         }
-        if (!ok || line.empty()) continue;
+        // A settle time beyond the longest a run takes is an edit gone wrong.
+        if (!ok || line.empty() || numbers[0] > kMaxSettle.count()) continue;
         timings[std::string(line)] = {std::chrono::microseconds(numbers[0]), std::chrono::microseconds(numbers[1]),
                                       std::chrono::microseconds(numbers[2])};
     }

@@ -55,6 +55,9 @@ struct PortTiming {
 // or fresh; for cached reads, enough for two refreshes of a millisecond
 // and a margin.
 inline constexpr std::chrono::microseconds kCachedStatusSettle{3000};
+// The longest settle time a run takes, asked for or kept by probe: a
+// second a bit is far beyond any adapter, and a run with it takes days.
+inline constexpr std::chrono::microseconds kMaxSettle{1000000};
 PortTiming KnownPortTiming(const PortAdapter& adapter);
 
 // What probe measured on an adapter.

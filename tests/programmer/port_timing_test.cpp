@@ -41,7 +41,8 @@ TEST(MeasuredTimings, ReadBackAsWrittenAndSkipWhatDoesNotRead) {
                                {"usb 1a86:7523", {microseconds(2000), microseconds(1010), microseconds(990)}}};
     EXPECT_EQ(ParseMeasuredTimings(MeasuredTimingsText(kept)), kept);
     const MeasuredTimings read = ParseMeasuredTimings(
-        "# a comment\r\n2000 1000 1000 usb 1a86:7523\r\n\n-5 1 1 negative\n100 200 x\n300 1 1\n7 8 9 simulated S1");
+        "# a comment\r\n2000 1000 1000 usb 1a86:7523\r\n\n-5 1 1 negative\n100 200 x\n300 1 1\n7 8 9 simulated S1\n"
+        "1000001 1 1 longer than a run takes\n3000000000 1 1 beyond 32 bits");
     EXPECT_EQ(read, (MeasuredTimings{{"usb 1a86:7523", {microseconds(2000), microseconds(1000), microseconds(1000)}},
                                      {"simulated S1", {microseconds(7), microseconds(8), microseconds(9)}}}));
 }
