@@ -68,8 +68,9 @@ CLI::App* ProbeCommand::Register(CLI::App& app) {
         "operations' costs are kept in the user's configuration folder\n"
         "(~/.config/trovik/adapters.txt), and program, read, verify and the window use\n"
         "them on that adapter from then on.\n"
-        "Exit codes: 0 a chip answers; 2 bad usage; 3 the port cannot be opened or a\n"
-        "line fails; 4 no chip answers (every bit 0, or 1 throughout); 130 interrupted.");
+        "Exit codes: 0 a chip answers; 2 bad usage; 3 the port cannot be opened, a line\n"
+        "fails or the trace cannot be written; 4 no chip answers (every bit 0, or 1\n"
+        "throughout); 130 interrupted.");
     return command;
 }
 
@@ -77,13 +78,14 @@ int ProbeCommand::Run(CliContext& context) {
     const std::string& port = ports_.port;
     PortSession session(context, port, ports_, "probe", override_);
     PortEnvironment& environment = session.Environment();
+    if (!session.CheckTrace()) return kExitFile;
     TerminalProgress stop(context, StopCheck(stopRequested_), false);
     ProbeOutcome outcome;
     {
         InterruptGuard guard;
         outcome = ProbeChip(port, session.Ports(), session.Timing(), stop);
     }
-    session.Finish();
+    const bool traced = session.Finish();
 
     if (!outcome.portSettings.empty()) context.out << "Port " << port << ": " << outcome.portSettings << "\n";
     switch (outcome.end) {
@@ -166,6 +168,7 @@ int ProbeCommand::Run(CliContext& context) {
                 << (timing.settle.count() > 0 ? ", waiting " + DescribeSettle(timing.settle) + " before each bit read"
                                               : std::string())
                 << ".\n";
+    if (!traced && code == kExitOk) code = kExitFile;
     return code;
 }
 

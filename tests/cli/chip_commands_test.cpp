@@ -175,6 +175,11 @@ TEST(ProbeCli, SimulatedChipAndNoChip) {
     EXPECT_TRUE(trace.ends_with("BREAK OFF\nCLOSE\n"));
     r = f.Run({"probe", "--port", "sim:bogus"});
     EXPECT_EQ(r.exitCode, 3);
+    // A trace that cannot be written is said before the port is opened.
+    r = f.Run({"probe", "--port", "sim", "--trace", "no/such/folder/t.txt"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find("the line trace could not be written to no/such/folder/t.txt"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
 }
 
 // Ports whose CTS reads 1 throughout, or whose RTS cannot be raised.
