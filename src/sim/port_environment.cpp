@@ -12,8 +12,12 @@ public:
     explicit Router(PortEnvironment& owner) : owner_(owner) {}
     PortOpenResult Open(const std::string& name) override {
         owner_.lastPortAsked_ = name;
+        // Looked up first (the system's port list, probe's file): nothing
+        // that may fail or take time happens while the port is open and
+        // outside the session that keeps its lines safe.
+        const PortTiming timing = owner_.TimingFor(name);
         PortOpenResult opened = owner_.sim_.Open(owner_.Target(name));
-        if (opened.port) opened.settle = owner_.TimingFor(name).settle;
+        if (opened.port) opened.settle = timing.settle;
         return opened;
     }
 
