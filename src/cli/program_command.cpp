@@ -79,10 +79,15 @@ int ProgramCommand::Run(CliContext& context) {
     if (session.SleepsForReal()) RaiseProcessPriority();
     TerminalProgress progress(context, StopCheck(stopRequested_), true);
     ProgrammingOutcome outcome;
+    std::optional<BackupOutcome> backup;
     {
         InterruptGuard guard;
         outcome = RunProgramming(loaded->words, portName, session.Ports(), session.Timing(), progress,
                                  {.readForBackup = !noBackup_});
+        // What the chip held exists nowhere else now: it is saved before a
+        // signal may end the program.
+        if (!backupPath.empty() && outcome.ChangedTheChip())
+            backup = SaveChipBackup(context.files, backupPath, outcome.before);
     }
     progress.End();
 
@@ -95,16 +100,15 @@ int ProgramCommand::Run(CliContext& context) {
         if (const std::string hint = session.SettleHint(); !hint.empty()) ReportError(context, hint);
     if (outcome.status == ProgrammingStatus::Programmed)
         for (const std::string& note : loaded->notes) ReportError(context, "note: " + note);
-    if (!backupPath.empty() && outcome.ChangedTheChip()) {
-        const BackupOutcome backup = SaveChipBackup(context.files, backupPath, outcome.before);
-        switch (backup.kind) {
+    if (backup) {
+        switch (backup->kind) {
             case BackupOutcome::Kind::Saved:
-                context.out << backup.message << " 'trovik-cli program --image " << backupPath
+                context.out << backup->message << " 'trovik-cli program --image " << backupPath
                             << "' puts it back.\n";
                 break;
-            case BackupOutcome::Kind::NotNeeded: context.out << backup.message << '\n'; break;
+            case BackupOutcome::Kind::NotNeeded: context.out << backup->message << '\n'; break;
             case BackupOutcome::Kind::Failed:
-                ReportError(context, backup.message);
+                ReportError(context, backup->message);
                 if (code == kExitOk) code = kExitFile;
                 break;
         }

@@ -284,12 +284,16 @@ void CConfigDlg::OnProgramPic() {
     // the window painted and offers to stop it.
     trovik::PortEnvironment& ports = Ports();
     ProgrammingOutcome outcome;
+    std::optional<trovik::BackupOutcome> backup;
     RunOnChip(FirstLine(port.name, ports.EstimateProgramming(port.name, words, true), true), [&](CProgressSink& sink) {
         ProgressObserver observer(sink, "Programming");
         trovik::SystemSleeper realSleeper;
         trovik::Sleeper& sleeper = ports.SleeperFor(port.name, realSleeper);
         if (&sleeper == &realSleeper) trovik::RaiseProcessPriority();
         outcome = trovik::RunProgramming(words, port.name, ports.Ports(), sleeper, observer);
+        // What the chip held exists nowhere else now: saved as part of the
+        // work, which the end of the program or of the session waits for.
+        if (outcome.ChangedTheChip()) backup = trovik::SaveChipBackup(m_files, backupPath, outcome.before);
     }, [&](const std::string& failure) {
         outcome.status = ProgrammingStatus::PortError;
         outcome.message = failure;
@@ -298,10 +302,9 @@ void CConfigDlg::OnProgramPic() {
     std::string message = outcome.message;
     if (outcome.status == ProgrammingStatus::Programmed)
         for (const std::string& note : notes) message += "\n\n" + note;
-    if (outcome.ChangedTheChip()) {
-        const trovik::BackupOutcome backup = trovik::SaveChipBackup(m_files, backupPath, outcome.before);
-        message += "\n\n" + backup.message;
-        if (backup.kind == trovik::BackupOutcome::Kind::Saved)
+    if (backup) {
+        message += "\n\n" + backup->message;
+        if (backup->kind == trovik::BackupOutcome::Kind::Saved)
             message += " It is in " + CurrentFolder() + "; trovik-cli program --image puts it back.";
     }
     AfxMessageBox(message);
