@@ -9,6 +9,8 @@
 
 #include "framework/control_labels.h"
 
+#include <windowsx.h>
+
 namespace afx {
 namespace rs = trovik::resources;
 using rs::ControlKind;
@@ -284,6 +286,23 @@ INT_PTR DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                     return answer(0);
                 }
             return FALSE;
+        }
+        case WM_CONTEXTMENU: {
+            // A right click on the dialog's background, Shift+F10 or the
+            // menu key: the window's menu, as on the title bar's icon.
+            if (m_owner == nullptr || m_owner->GetSystemMenu(FALSE) == nullptr) return FALSE;
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (lParam == -1) {  // from the keyboard: beside the control with the focus
+                RECT box{};
+                const HWND focus = ::GetFocus();
+                ::GetWindowRect(focus != nullptr && ::IsChild(m_hwnd, focus) ? focus : m_hwnd, &box);
+                at = {box.left, box.bottom};
+            }
+            const HMENU menu = ::GetSystemMenu(m_hwnd, FALSE);
+            const UINT chosen = static_cast<UINT>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y,
+                                                                   0, m_hwnd, nullptr));
+            if (chosen != 0) ::SendMessageW(m_hwnd, WM_SYSCOMMAND, chosen, 0);
+            return TRUE;
         }
         case WM_CLOSE:
             // The close box, Alt+F4, the system menu's Close, or another

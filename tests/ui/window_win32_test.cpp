@@ -315,6 +315,23 @@ TEST(Window, AboutOpensFromTheSystemMenu) {
     EXPECT_EQ(Text(trovik.Control(IDC_CALLSIGN1)), L"KEEPME");
 }
 
+// The same menu opens from the dialog's background (a right click, or
+// Shift+F10 and the menu key, which Windows turns into the same message).
+TEST(Window, TheMenuOpensFromTheDialogToo) {
+    Folder folder;
+    Trovik trovik(folder.Path(), "sim");
+    ASSERT_NE(trovik.Main(), nullptr);
+    const HWND focus = trovik.Focus();
+    ::PostMessageW(trovik.Main(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(trovik.Main()), -1);
+    ASSERT_TRUE(WaitFor([&] { return trovik.OpenMenu() != nullptr; })) << "no menu opened";
+    trovik.Key(VK_UP, 0, focus);
+    trovik.Key(VK_RETURN, 0, focus);
+    const HWND about = trovik.WaitForWindow(L"About Trovik", trovik.Main());
+    ASSERT_NE(about, nullptr);
+    trovik.Key(VK_RETURN, 0, ::GetDlgItem(about, IDOK));
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(about); }));
+}
+
 // What Explorer shows of trovik.exe: icon 128 in two sizes of 16 colours,
 // the version information, and the system menu's string.
 TEST(Window, ExecutableCarriesItsResources) {
