@@ -96,14 +96,25 @@ std::optional<int> ReadSide(CliContext& context, Side& side) {
     return std::nullopt;
 }
 
+// The port two settings files name, when they name different ones (an
+// image names none).
+bool PortsDiffer(const Side& a, const Side& b) { return !a.image && !b.image && a.settings.port != b.settings.port; }
+
 // Prints the settings that differ, under the heading of their profile, and
-// returns them.
+// returns them (the port, which is no field, is printed first when it
+// differs).
 std::vector<const SettingsField*> PrintDifferingSettings(CliContext& context, const Side& a, const Side& b) {
     const bool anyImage = a.image || b.image;
     const TrackerSettings comparedA = anyImage && !a.image ? AsStored(a.settings) : a.settings;
     const TrackerSettings comparedB = anyImage && !b.image ? AsStored(b.settings) : b.settings;
     std::vector<const SettingsField*> differing;
     int shownProfile = -2;
+    if (PortsDiffer(a, b)) {
+        auto shown = [](const std::string& port) { return port.empty() ? std::string("none") : "\"" + port + "\""; };
+        context.out << "Shared settings:\n  port: A " << shown(a.settings.port) << ", B " << shown(b.settings.port)
+                    << "\n";
+        shownProfile = -1;
+    }
     for (const SettingsField* field : SettingsFileOrder()) {
         if (anyImage && !StoredInImage(*field)) continue;
         if (SettingsValueText(comparedA, *field) == SettingsValueText(comparedB, *field)) continue;
@@ -188,7 +199,7 @@ int DiffCommand::Run(CliContext& context) {
                                          ": " + note.text);
 
     const std::vector<const SettingsField*> differing = PrintDifferingSettings(context, a, b);
-    bool differ = !differing.empty();
+    bool differ = !differing.empty() || PortsDiffer(a, b);
     if (a.image && b.image && PrintFirmwareDifferences(context, *a.image, *b.image, differing)) differ = true;
     if (!differ) context.out << "No differences.\n";
     return differ ? kExitDiffer : kExitOk;

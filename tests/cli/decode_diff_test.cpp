@@ -188,6 +188,12 @@ TEST(DiffCli, TwoSettingsFilesFieldByFieldAndConfigurationByConfiguration) {
     r = f.Run({"diff", "a.toml", "a.toml"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "A: a.toml (settings file)\nB: a.toml (settings file)\nNo differences.\n");
+    // The port by name is a setting too.
+    f.Write("c.toml", "autoTxDelayMs = 300\nport = \"/dev/ttyUSB0\"\n[configuration2]\nssid = 4\n");
+    r = f.Run({"diff", "a.toml", "c.toml"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.out, "A: a.toml (settings file)\nB: c.toml (settings file)\nShared settings:\n"
+                     "  port: A none, B \"/dev/ttyUSB0\"\n");
 }
 
 TEST(DiffCli, ImagesAgainstSettingsAndEachOther) {
