@@ -234,13 +234,17 @@ SettingsLoadResult LoadSettings(const std::string& tomlText, const std::string& 
             return result;
         }
         const std::string key = assignment.substr(0, equals);
+        const std::string_view value = std::string_view(assignment).substr(equals + 1);
+        // As a settings file holds it: a value in another encoding would
+        // otherwise turn into question marks without a word.
+        if (!IsUtf8(value)) {
+            result.error = "--set " + key + ": expected UTF-8 text" +
+                           (key == kPortKey ? std::string(" (--port takes any name)")
+                                            : std::string(" (is the terminal set to another encoding?)"));
+            return result;
+        }
         if (key == kPortKey) {
-            // Kept only if a settings file can hold it; --port takes any name.
-            port = assignment.substr(equals + 1);
-            if (!IsUtf8(port)) {
-                result.error = "--set port: expected UTF-8 text (--port takes any name)";
-                return result;
-            }
+            port = value;
             continue;
         }
         const SettingsField* field = FindFieldByKey(key);
@@ -248,7 +252,7 @@ SettingsLoadResult LoadSettings(const std::string& tomlText, const std::string& 
             result.error = "--set: unknown key '" + key + "'";
             return result;
         }
-        if (auto problem = ApplyText(form, *field, std::string_view(assignment).substr(equals + 1))) {
+        if (auto problem = ApplyText(form, *field, value)) {
             result.error = "--set " + key + ": " + *problem;
             return result;
         }

@@ -172,6 +172,9 @@ TEST(SettingsFile, APortByNameIsKeptAndUsed) {
         EXPECT_EQ(LoadSettings("", "s", {name}).error, "--set port: expected UTF-8 text (--port takes any name)") << name;
     EXPECT_EQ(LoadSettings("", "s", {"port=/dev/serial/by-id/usb-\xc3\xa9t\xc3\xa9"}).settings->port,
               "/dev/serial/by-id/usb-\xc3\xa9t\xc3\xa9");
+    // Nor does any other value turn into question marks unsaid.
+    EXPECT_EQ(LoadSettings("", "s", {"configuration1.beaconText=Caf\xe9"}).error,
+              "--set configuration1.beaconText: expected UTF-8 text (is the terminal set to another encoding?)");
 
     CliFolder f;
     f.CopySampleTemplate();
