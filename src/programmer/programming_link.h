@@ -96,7 +96,8 @@ std::uint16_t WordFromLevels(const std::vector<bool>& levels);
 // The first port operation that fails stops the link: later operations
 // issue nothing, Failed() is true and Failure() says what failed.
 // MakeSafe() still works then: it is the one way out of program mode that
-// every caller uses, whatever happened (see SafeLines).
+// every caller uses, whatever happened (the program-mode session calls it
+// on every way out).
 class ProgrammingLink {
 public:
     ProgrammingLink(SerialPort& port, Sleeper& timing, std::chrono::microseconds settle = {})
@@ -170,19 +171,6 @@ private:
     std::array<bool, 2> lineMayBeHigh_{true, true};  // by ModemLine
     bool breakMayBeOn_ = false;
     LineSequence held_;  // steps not yet sent to a port that takes sequences
-};
-
-// Calls MakeSafe() when it goes out of scope, so every way out of a block
-// that drives the chip (return, failure, exception) leaves the lines safe.
-class SafeLines {
-public:
-    explicit SafeLines(ProgrammingLink& link) : link_(link) {}
-    ~SafeLines() { link_.MakeSafe(); }
-    SafeLines(const SafeLines&) = delete;
-    SafeLines& operator=(const SafeLines&) = delete;
-
-private:
-    ProgrammingLink& link_;
 };
 
 }  // namespace trovik
