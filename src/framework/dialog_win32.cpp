@@ -32,17 +32,6 @@ std::vector<DialogWindow*>& OpenDialogs() {
     return dialogs;
 }
 
-// A static text without the no-prefix style takes '&' as a mnemonic mark.
-std::wstring ShownText(std::wstring_view text, bool noPrefix) {
-    if (noPrefix) return std::wstring(text);
-    std::wstring out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'&' && i + 1 < text.size()) ++i;
-        out += text[i];
-    }
-    return out;
-}
-
 bool IsClass(HWND hwnd, const wchar_t* name) {
     wchar_t className[32] = {};
     ::GetClassNameW(hwnd, className, static_cast<int>(std::size(className)));
@@ -380,7 +369,9 @@ void DialogWindow::FitTextToControls() {
         if (control.text.empty() || control.kind == ControlKind::GroupBox) continue;
         RECT area{0, 0, control.cx, control.cy};
         ::MapDialogRect(m_hwnd, &area);
-        const std::wstring text = ShownText(Wide(control.text), (control.style & rs::kNoPrefix) != 0);
+        // A static text without the no-prefix style takes '&' as a mnemonic mark.
+        const std::wstring text =
+            Wide((control.style & rs::kNoPrefix) != 0 ? std::string(control.text) : TextWithoutAccessKey(control.text));
         auto fits = [&](double f) {
             const int width = static_cast<int>(std::floor(area.right * f));
             if (control.kind == ControlKind::Static) {
