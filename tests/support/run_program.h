@@ -49,7 +49,22 @@ inline std::wstring QuoteArgument(const std::wstring& arg) {
     return quoted + L"\"";
 }
 
-// Returns the exit code, or -1 when the program could not be started.
+// CreateProcessW, tried again when Wine fails now and then to start a new
+// process on a busy machine: a start that fails is not the program's doing.
+// The error of the last try is left for GetLastError.
+inline bool StartProcess(const std::wstring& program, std::wstring commandLine, BOOL inheritHandles, DWORD flags,
+                         const std::filesystem::path& folder, STARTUPINFOW& startup, PROCESS_INFORMATION& process) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) ::Sleep(200);
+        if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, inheritHandles, flags, nullptr,
+                             folder.c_str(), &startup, &process))
+            return true;
+    }
+    return false;
+}
+
+// Returns the exit code, or -1 when the program could not be started (the
+// reason then is in errFile).
 inline int RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::filesystem::path& folder, const std::filesystem::path& outFile,
                       const std::filesystem::path& errFile) {
@@ -72,8 +87,13 @@ inline int RunProgram(const std::string& program, const std::vector<std::string>
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
     // No console: nothing that a console would start may hold the files.
-    const BOOL started = ::CreateProcessW(Widen(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                          DETACHED_PROCESS, nullptr, folder.c_str(), &startup, &process);
+    const bool started = StartProcess(Widen(program), commandLine, TRUE, DETACHED_PROCESS, folder, startup, process);
+    const DWORD startError = ::GetLastError();
+    if (!started && err != INVALID_HANDLE_VALUE) {
+        const std::string reason = program + " could not be started: Windows error " + std::to_string(startError) + "\n";
+        DWORD written = 0;
+        ::WriteFile(err, reason.data(), static_cast<DWORD>(reason.size()), &written, nullptr);
+    }
     for (HANDLE h : {in, out, err})
         if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
     if (!started) return -1;

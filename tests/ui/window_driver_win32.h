@@ -93,8 +93,7 @@ public:
         std::wstring commandLine = L"\"" + Widen(TROVIK_GUI) + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        m_started = ::CreateProcessW(Widen(TROVIK_GUI).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                     nullptr, folder.c_str(), &startup, &m_process) != FALSE;
+        m_started = StartProcess(Widen(TROVIK_GUI), commandLine, FALSE, 0, folder, startup, m_process);
         ::SetEnvironmentVariableW(L"TROVIK_SIMULATED_PORT", nullptr);
         if (!m_started) return;
         m_main = WaitForWindow(kMainTitle, nullptr);
