@@ -41,11 +41,16 @@ public:
 
     // The arguments reach trovik-cli exactly as given. Its output's line
     // ends are \n on every system (a Windows program writes \r\n).
+    // Each run's output goes to files of its own: on Windows a file just
+    // removed may linger until the last handle to it closes, and a new one
+    // of the same name cannot be made until then.
     Result Run(const std::vector<std::string>& args) const {
-        const int code = RunProgram(TROVIK_CLI, args, dir_, dir_ / ".stdout", dir_ / ".stderr");
-        Result result{code, TextLines(Read(".stdout")), TextLines(Read(".stderr"))};
-        std::filesystem::remove(dir_ / ".stdout");
-        std::filesystem::remove(dir_ / ".stderr");
+        const std::string serial = std::to_string(runs_++);
+        const std::string out = ".stdout-" + serial, err = ".stderr-" + serial;
+        const int code = RunProgram(TROVIK_CLI, args, dir_, dir_ / out, dir_ / err);
+        Result result{code, TextLines(Read(out)), TextLines(Read(err))};
+        std::filesystem::remove(dir_ / out);
+        std::filesystem::remove(dir_ / err);
         return result;
     }
 
@@ -129,6 +134,7 @@ private:
     }
 
     std::filesystem::path dir_;
+    mutable int runs_ = 0;
 };
 
 }  // namespace trovik::testing
