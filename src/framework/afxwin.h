@@ -244,6 +244,10 @@ protected:
 private:
     friend class afx::DialogWindow;
     BOOL CreateDialogWindow(CWnd* pParentWnd);
+    // The window a new dialog window belongs to: the one given, else the
+    // dialog's own parent, else the main window (unless it is the main
+    // window); nullptr for none.
+    CWnd* OwnerForWindow(CWnd* pParentWnd);
     BOOL InitDialogWindow();
     void DestroyDialogWindow();
     void WindowDestroyed();

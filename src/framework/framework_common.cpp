@@ -130,6 +130,12 @@ CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate
 
 CDialog::~CDialog() { DestroyDialogWindow(); }
 
+CWnd* CDialog::OwnerForWindow(CWnd* pParentWnd) {
+    CWnd* parent = pParentWnd != nullptr ? pParentWnd : m_pParentWnd;
+    if (parent == nullptr && AfxGetMainWnd() != this) parent = AfxGetMainWnd();
+    return parent;
+}
+
 BOOL CDialog::OnInitDialog() {
     if (m_pWindow == nullptr ||
         !m_pWindow->FillLists(trovik::resources::FindDialogInit(static_cast<int>(m_nIDTemplate))) ||

@@ -133,10 +133,7 @@ BOOL CDialog::CreateDialogWindow(CWnd* pParentWnd) {
     const trovik::resources::DialogTemplate* dialogTemplate =
         trovik::resources::FindDialogTemplate(static_cast<int>(m_nIDTemplate));
     if (dialogTemplate == nullptr) return FALSE;
-    // Without a parent of its own a dialog belongs to the main window,
-    // unless it is the main window.
-    CWnd* parent = pParentWnd != nullptr ? pParentWnd : m_pParentWnd;
-    if (parent == nullptr && AfxGetMainWnd() != this) parent = AfxGetMainWnd();
+    CWnd* parent = OwnerForWindow(pParentWnd);
     const HWND parentWindow = parent != nullptr && parent->m_hWnd != nullptr ? ::GetAncestor(parent->m_hWnd, GA_ROOT)
                                                                              : nullptr;
     m_bEnded = false;
