@@ -64,35 +64,14 @@ namespace {
 // Reads one side: an image (decoded) or a settings file. Returns an exit
 // code when it cannot be read, after reporting why.
 std::optional<int> ReadSide(CliContext& context, Side& side) {
-    // A settings file is read whole; of an image only the first 5801
-    // bytes count.
-    auto read = context.files.ReadFile(side.path, kMaxSettingsFileBytes + 1);
-    if (!read.ok) {
-        ReportError(context, "cannot read " + side.path + ": " + read.reason + ".");
-        return kExitFile;
+    SettingsOrImageRead read = ReadSettingsOrImage(context.files, side.path);
+    if (read.failure != SettingsOrImageRead::Failure::None) {
+        ReportError(context, read.error);
+        return read.failure == SettingsOrImageRead::Failure::Unreadable ? kExitFile : kExitUsage;
     }
-    if (LooksLikeHexImage(read.bytes)) {
-        HexImageRead image = HexImageFromText(read.bytes, side.path, ImageRole::Image);
-        if (!image.image) {
-            ReportError(context, image.error);
-            return kExitFile;
-        }
-        side.image = image.image;
-        DecodedSettings decoded = DecodeSettingsBlock(*side.image);
-        side.settings = decoded.settings;
-        side.notes = std::move(decoded.notes);
-        return std::nullopt;
-    }
-    if (read.bytes.size() > kMaxSettingsFileBytes) {
-        ReportError(context, SettingsFileTooLarge(side.path));
-        return kExitUsage;
-    }
-    SettingsLoadResult loaded = LoadSettings(read.bytes, side.path, {});
-    if (!loaded.settings) {
-        ReportError(context, loaded.error);
-        return kExitUsage;
-    }
-    side.settings = *loaded.settings;
+    side.image = std::move(read.image);
+    side.settings = read.settings;
+    side.notes = std::move(read.notes);
     return std::nullopt;
 }
 

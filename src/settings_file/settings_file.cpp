@@ -346,4 +346,32 @@ SettingsLoadResult ReadSettingsFile(FileAccess& files, const std::string& path,
     return LoadSettings(text, path.empty() ? "settings" : path, overrides);
 }
 
+SettingsOrImageRead ReadSettingsOrImage(FileAccess& files, const std::string& path) {
+    SettingsOrImageRead result;
+    auto failed = [&](SettingsOrImageRead::Failure failure, std::string error) {
+        result.failure = failure;
+        result.error = std::move(error);
+        return result;
+    };
+    // A settings file is read whole; of an image only the first 5801 bytes
+    // count.
+    auto read = files.ReadFile(path, kMaxSettingsFileBytes + 1);
+    if (!read.ok) return failed(SettingsOrImageRead::Failure::Unreadable, "cannot read " + path + ": " + read.reason + ".");
+    if (LooksLikeHexImage(read.bytes)) {
+        HexImageRead image = HexImageFromText(read.bytes, path, ImageRole::Image);
+        if (!image.image) return failed(SettingsOrImageRead::Failure::Unreadable, image.error);
+        DecodedSettings decoded = DecodeSettingsBlock(*image.image);
+        result.image = std::move(image.image);
+        result.settings = decoded.settings;
+        result.notes = std::move(decoded.notes);
+        return result;
+    }
+    if (read.bytes.size() > kMaxSettingsFileBytes)
+        return failed(SettingsOrImageRead::Failure::BadSettings, SettingsFileTooLarge(path));
+    SettingsLoadResult loaded = LoadSettings(read.bytes, path, {});
+    if (!loaded.settings) return failed(SettingsOrImageRead::Failure::BadSettings, loaded.error);
+    result.settings = *loaded.settings;
+    return result;
+}
+
 }  // namespace trovik

@@ -7,6 +7,8 @@
 
 #include "settings/settings_fields.h"
 #include "image/file_access.h"
+#include "image/hex_image.h"
+#include "image/settings_decode.h"
 #include "settings/tracker_settings.h"
 
 namespace trovik {
@@ -52,5 +54,21 @@ std::string SettingsValueText(const TrackerSettings& settings, const SettingsFie
 // LoadSettings does. An empty path means the defaults and the overrides.
 SettingsLoadResult ReadSettingsFile(FileAccess& files, const std::string& path,
                                     const std::vector<std::string>& overrides = {});
+
+// A file a user names that holds either settings or a whole image, told
+// apart by its first character: the settings it gives, read or decoded.
+struct SettingsOrImageRead {
+    enum class Failure {
+        None,
+        Unreadable,   // the file cannot be read, or is a damaged image
+        BadSettings,  // a settings file that is too long or holds a bad value
+    };
+    Failure failure = Failure::None;
+    std::string error;              // the whole message when it failed
+    std::optional<HexImage> image;  // when the file is an image
+    TrackerSettings settings;
+    std::vector<DecodeNote> notes;  // what an image holds that `settings` does not carry back exactly
+};
+SettingsOrImageRead ReadSettingsOrImage(FileAccess& files, const std::string& path);
 
 }  // namespace trovik

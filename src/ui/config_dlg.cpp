@@ -61,9 +61,9 @@ std::string FirstLine(const std::string& port, const trovik::RunEstimate& estima
 
 // What an image holds that its decoded settings do not carry back exactly,
 // as the end of a message.
-std::string NotesText(const trovik::DecodedSettings& decoded) {
+std::string NotesText(const std::vector<trovik::DecodeNote>& notes) {
     std::string text;
-    for (const trovik::DecodeNote& note : decoded.notes)
+    for (const trovik::DecodeNote& note : notes)
         if (!note.remark)
             text += "\n- " + trovik::QualifiedKey(trovik::FindField(note.field, note.profile)) + ": " + note.text;
     return text.empty() ? text : "\n\nWhat the image holds that the window cannot show exactly:" + text;
@@ -348,7 +348,7 @@ void CConfigDlg::OnReadPic() {
         message += written.failure ? "The image could not be saved as " + path + ": " + *written.failure + "."
                                    : "The image is saved as " + path + " in " + CurrentFolder() + "." +
                                          (written.note.empty() ? "" : " " + written.note);
-        message += NotesText(decoded);
+        message += NotesText(decoded.notes);
         AfxMessageBox(message);
     }
     if (m_bCloseWhenDone) EndDialog(IDCANCEL);
@@ -361,37 +361,26 @@ void CConfigDlg::OnOpen() {
                        this);
     if (dialog.DoModal() != IDOK) return;
     const std::string path = dialog.GetPathName();
-    const trovik::FileAccess::ReadResult read = m_files.ReadFile(path, trovik::kMaxSettingsFileBytes + 1);
-    if (!read.ok) {
-        AfxMessageBox("cannot read " + path + ": " + read.reason + ".");
+    // The command line's reading, and its messages, word for word.
+    const trovik::SettingsOrImageRead read = trovik::ReadSettingsOrImage(m_files, path);
+    if (read.failure != trovik::SettingsOrImageRead::Failure::None) {
+        AfxMessageBox(read.error);
         return;
     }
-    if (!trovik::LooksLikeHexImage(read.bytes)) {
-        // The command line's reading, and its messages, word for word.
-        const trovik::SettingsLoadResult loaded = trovik::ReadSettingsFile(m_files, path);
-        if (!loaded.settings) {
-            AfxMessageBox(loaded.error);
-            return;
-        }
-        ShowSettings(*loaded.settings, true);
+    if (!read.image) {
+        ShowSettings(read.settings, true);
         return;
     }
-    const trovik::HexImageRead image = trovik::HexImageFromText(read.bytes, path, trovik::ImageRole::Image);
-    if (!image.image) {
-        AfxMessageBox(image.error);
-        return;
-    }
-    const trovik::DecodedSettings decoded = trovik::DecodeSettingsBlock(*image.image);
     // A value the window would refuse is refused here too, before anything
     // changes.
     trovik::TrackerSettings checked;
-    if (const auto failure = trovik::FillSettings(trovik::SettingsForm(decoded.settings), checked)) {
+    if (const auto failure = trovik::FillSettings(trovik::SettingsForm(read.settings), checked)) {
         AfxMessageBox(path + " holds a value the window refuses: " + trovik::QualifiedKey(*failure->field) + ": " +
                       failure->message);
         return;
     }
-    ShowSettings(decoded.settings, false);
-    if (const std::string notes = NotesText(decoded); !notes.empty())
+    ShowSettings(read.settings, false);
+    if (const std::string notes = NotesText(read.notes); !notes.empty())
         AfxMessageBox("The window shows the settings " + path + " holds." + notes);
 }
 
