@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <ostream>
 
-#include "cli/progress_line.h"
 #include "platform/port_adapter.h"
+#include "sim/run_estimate.h"
 
 namespace trovik::cli {
 namespace {
@@ -66,10 +66,6 @@ void PortSession::AnnounceLongRun(const RunEstimate& estimate, bool upTo) {
                               MinutesSeconds(estimate.duration) + " (m:ss) on " + portName_ + ": " +
                               DescribeTiming(estimate.timing) + ".");
 }
-
-}  // namespace trovik::cli
-
-namespace trovik::cli {
 
 std::string PortSession::SettleHint() {
     if (StatusReadsOf(environment_.AdapterOf(portName_)) == StatusReads::Direct) return {};

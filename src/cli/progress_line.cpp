@@ -1,17 +1,10 @@
 #include "cli/progress_line.h"
 
-#include <cstdio>
 #include <ostream>
 
-namespace trovik::cli {
+#include "sim/run_estimate.h"
 
-std::string MinutesSeconds(std::chrono::nanoseconds time) {
-    const long long seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(time + std::chrono::milliseconds(500)).count();
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
-    return text;
-}
+namespace trovik::cli {
 
 void ProgressLine::Show(std::size_t done, std::size_t total, const std::string& detail) {
     if (!context_.errIsTerminal) return;
@@ -21,10 +14,7 @@ void ProgressLine::Show(std::size_t done, std::size_t total, const std::string& 
     last_ = now;
     shown_ = true;
     context_.err << "\rword " << done << " of " << total << detail;
-    if (done > 1 && done < total) {
-        const auto perWord = (now - first_) / static_cast<long>(done - 1);
-        context_.err << ", " << MinutesSeconds(perWord * static_cast<long>(total - done)) << " left";
-    }
+    if (const auto left = TimeLeft(now - first_, done, total)) context_.err << ", " << MinutesSeconds(*left) << " left";
     context_.err << "\x1b[K" << std::flush;
 }
 

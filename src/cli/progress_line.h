@@ -10,9 +10,6 @@
 
 namespace trovik::cli {
 
-// A time as m:ss, rounded to the second.
-std::string MinutesSeconds(std::chrono::nanoseconds time);
-
 // "word N of 1024" on a terminal's error stream, at most ten times a
 // second, with the time left.
 class ProgressLine {

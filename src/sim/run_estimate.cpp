@@ -1,5 +1,7 @@
 #include "sim/run_estimate.h"
 
+#include <cstdio>
+
 #include "programmer/chip_reader.h"
 #include "programmer/programming_run.h"
 #include "sim/sim_ports.h"
@@ -63,6 +65,20 @@ OperationCounts CountReadingRun(const PortTiming& timing) {
 
 std::chrono::nanoseconds EstimateRunDuration(const OperationCounts& counts, const PortTiming& timing) {
     return EstimateDuration(counts, timing.costs) + timing.transfer * static_cast<long long>(counts.transfers);
+}
+
+std::optional<std::chrono::nanoseconds> TimeLeft(std::chrono::nanoseconds sinceFirst, std::size_t done,
+                                                 std::size_t total) {
+    if (done <= 1 || done >= total) return std::nullopt;
+    return sinceFirst / static_cast<long>(done - 1) * static_cast<long>(total - done);
+}
+
+std::string MinutesSeconds(std::chrono::nanoseconds time) {
+    const long long seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(time + std::chrono::milliseconds(500)).count();
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+    return text;
 }
 
 }  // namespace trovik

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
 
 #include "image/word_table.h"
 #include "programmer/chip_probe.h"
@@ -21,5 +24,14 @@ OperationCounts CountReadingRun(const PortTiming& timing);
 
 // How long the counted run takes at the timing's costs.
 std::chrono::nanoseconds EstimateRunDuration(const OperationCounts& counts, const PortTiming& timing);
+
+// How long the rest of a run takes at its pace so far: `done` words of
+// `total`, the first of them done `sinceFirst` ago. None before the second
+// word and after the last.
+std::optional<std::chrono::nanoseconds> TimeLeft(std::chrono::nanoseconds sinceFirst, std::size_t done,
+                                                 std::size_t total);
+
+// A time as m:ss, rounded to the second ("6:05").
+std::string MinutesSeconds(std::chrono::nanoseconds time);
 
 }  // namespace trovik

@@ -18,6 +18,7 @@
 #include "platform/local_time.h"
 #include "platform/timing.h"
 #include "programmer/programming_run.h"
+#include "sim/run_estimate.h"
 #include "ui/about_dlg.h"
 
 using trovik::FieldKind;
@@ -35,10 +36,8 @@ public:
     void OnProgress(std::size_t word, std::size_t written) override {
         const auto now = std::chrono::steady_clock::now();
         if (word <= 1) m_first = now;
-        std::optional<std::chrono::nanoseconds> left;
-        if (word > 1 && word < trovik::kProgramWordCount)
-            left = (now - m_first) / static_cast<long>(word - 1) * static_cast<long>(trovik::kProgramWordCount - word);
-        m_sink.SetProgress(static_cast<int>(word), ProgressText(m_doing, word, written, left));
+        m_sink.SetProgress(static_cast<int>(word), ProgressText(m_doing, word, written,
+                                                                trovik::TimeLeft(now - m_first, word, trovik::kProgramWordCount)));
     }
 
     bool StopRequested() override { return m_sink.StopRequested(); }
@@ -55,7 +54,7 @@ std::string FirstLine(const std::string& port, const trovik::RunEstimate& estima
     std::string line = "Entering program mode on " + port + "...";
     if (estimate.duration > trovik::kLongRun)
         line += std::string(" The run takes ") + (upTo ? "up to " : "") + "about " +
-                MinutesAndSeconds(estimate.duration) + " (m:ss) on this port.";
+                trovik::MinutesSeconds(estimate.duration) + " (m:ss) on this port.";
     return line;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/port_adapter.h"
 #include "platform/serial_ports.h"
 #include "settings/tracker_settings.h"
+#include "sim/run_estimate.h"
 
 std::unique_ptr<trovik::PortEnvironment> MakeProgrammingPorts(trovik::PortFactory& machinePorts,
                                                               trovik::FileAccess& files) {
@@ -72,18 +73,11 @@ std::vector<PortListEntry> OtherPortEntries(const trovik::PortListResult& listin
     return entries;
 }
 
-std::string MinutesAndSeconds(std::chrono::nanoseconds time) {
-    const long long seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(time + std::chrono::milliseconds(500)).count();
-    const std::string rest = std::to_string(seconds % 60);
-    return std::to_string(seconds / 60) + ":" + (rest.size() < 2 ? "0" : "") + rest;
-}
-
 std::string ProgressText(const std::string& doing, std::size_t word, std::size_t written,
                          std::optional<std::chrono::nanoseconds> left) {
     std::string line = doing + " word " + std::to_string(std::min(word + 1, trovik::kProgramWordCount)) + " of " +
                        std::to_string(trovik::kProgramWordCount);
     if (doing == "Programming") line += "; " + std::to_string(written) + " written so far";
-    if (left) line += "; about " + MinutesAndSeconds(*left) + " left";
+    if (left) line += "; about " + trovik::MinutesSeconds(*left) + " left";
     return line + ".";
 }

@@ -46,5 +46,3 @@ std::vector<PortListEntry> OtherPortEntries(const trovik::PortListResult& listin
 // far; about 6:20 left." `left` is shown when known.
 std::string ProgressText(const std::string& doing, std::size_t word, std::size_t written,
                          std::optional<std::chrono::nanoseconds> left);
-// "m:ss"
-std::string MinutesAndSeconds(std::chrono::nanoseconds time);
