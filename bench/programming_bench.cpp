@@ -24,7 +24,7 @@
 #include "programmer/programming_link.h"
 #include "programmer/programming_run.h"
 #include "image/image_words.h"
-#include "sim/port_environment.h"
+#include "actions/port_environment.h"
 #include "sim/sim_ports.h"
 
 namespace {

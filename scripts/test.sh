@@ -24,3 +24,12 @@ done
 started=$(date +%s)
 sh scripts/test-windows.sh
 echo "== windows: done in $(( $(date +%s) - started )) s"
+# Every test works in a folder of its own: the checkout is as it was.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  left=$(git status --porcelain --ignored --untracked-files=all | grep -v -e ' build/' -e ' demo/' || true)
+  if [ -n "$left" ]; then
+    echo "== the test run left files in the checkout:" >&2
+    echo "$left" >&2
+    exit 1
+  fi
+fi

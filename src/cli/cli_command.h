@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "image/file_access.h"
+#include "files/file_access.h"
 
 namespace CLI { class App; }
 

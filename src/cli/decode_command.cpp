@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/output_files.h"
+#include "files/saved_file.h"
 #include "settings_file/settings_file.h"
 #include "image/settings_decode.h"
 
@@ -17,8 +18,7 @@ CLI::App* DecodeCommand::Register(CLI::App& app) {
     command->add_option("IMAGE", imagePath_, "Image in the template's geometry (an export, a read-back or a template)")
         ->type_name("FILE")
         ->required();
-    command->add_option("--output", outputPath_, "Write the settings file here instead of printing it (- prints it)")
-        ->type_name("FILE");
+    AddOutputOption(*command, outputPath_, "the settings file instead of printing it");
     command->add_flag("--comments", comments_, "Describe every setting, as 'defaults' does");
     command->footer(
         "What the image holds that a settings file cannot carry back exactly is said in\n"
@@ -60,11 +60,10 @@ int DecodeCommand::Run(CliContext& context) {
     } else {
         const FileAccess::WriteResult written = context.files.ReplaceFile(outputPath_, text);
         if (written.failure) {
-            ReportError(context, "cannot write " + outputPath_ + ": " + *written.failure + ".");
+            ReportError(context, NotSavedSentence("The settings", outputPath_, written));
             return kExitFile;
         }
-        context.out << "Settings saved as " << outputPath_ << "."
-                    << (written.note.empty() ? "" : " " + written.note) << '\n';
+        context.out << SavedSentence("Settings", outputPath_, written) << '\n';
     }
     if (!noted.empty())
         ReportError(context, "note: " + std::to_string(noted.size()) +

@@ -5,7 +5,8 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/output_files.h"
-#include "image/hex_export.h"
+#include "actions/export_job.h"
+#include "cli/command_place.h"
 
 namespace trovik::cli {
 
@@ -14,9 +15,7 @@ CLI::App* ExportCommand::Register(CLI::App& app) {
         "export", "Write the template patched with the settings to OUTPUT.HEX (\"Create Hex File\")");
     settings_.AddTo(*command);
     outputPath_ = kOutputFileName;
-    command->add_option("--output", outputPath_, "Where to write the hex file; - for standard output")
-        ->type_name("PATH")
-        ->capture_default_str();
+    AddOutputOption(*command, outputPath_, "the hex file");
     return command;
 }
 
@@ -24,10 +23,10 @@ int ExportCommand::Run(CliContext& context) {
     const auto settings = settings_.Load(context);
     if (!settings) return kExitUsage;
     OutputFiles files(context.files, context.out);
-    const ExportResult result = ExportHexFile(files, *settings, settings_.templatePath, outputPath_);
-    if (result.status != ExportStatus::Saved) {
+    const ExportReport result = ExportHexFile(files, *settings, settings_.templatePath, outputPath_);
+    if (result.outcome != JobOutcome::Done) {
         ReportError(context, result.message);
-        return kExitFile;
+        return ExitCodeFor(result.outcome);
     }
     if (!IsStandardOutput(outputPath_)) context.out << result.message << '\n';
     for (const std::string& note : result.notes) ReportError(context, "note: " + note);

@@ -2,12 +2,10 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "actions/chip_image.h"
 #include "cli/cli_command.h"
 #include "cli/settings_options.h"
-#include "image/word_table.h"
-#include "settings/tracker_settings.h"
 
 namespace CLI {
 class App;
@@ -26,15 +24,9 @@ struct ImageSourceOptions {
 
     void AddTo(CLI::App& command, const std::string& imageHelp);
 
-    struct Loaded {
-        TrackerSettings settings;        // the defaults with --image
-        ChipWords words;
-        std::vector<std::string> notes;  // what the user should know of the image
-    };
-    // Reads and checks what the options name. On a problem it reports it,
-    // ending with `nothingDone` ("Nothing was programmed."), and returns
-    // nullopt with the exit code in `exitCode`.
-    std::optional<Loaded> Load(CliContext& context, const std::string& nothingDone, int& exitCode) const;
+    // The choice the options make, with the settings read; reports a
+    // problem and returns nullopt (bad usage or settings).
+    std::optional<ImageChoice> Choice(CliContext& context) const;
 
 private:
     CLI::Option* settingsFileOption_ = nullptr;

@@ -2,9 +2,17 @@
 
 #include <ostream>
 
+#include <CLI/CLI.hpp>
+
 namespace trovik::cli {
 
 bool IsStandardOutput(const std::string& path) { return path == "-" || path == "/dev/stdout"; }
+
+void AddOutputOption(CLI::App& command, std::string& path, const std::string& what) {
+    CLI::Option* option = command.add_option("--output", path, "Where to write " + what + "; - for standard output")
+                              ->type_name("FILE");
+    if (!path.empty()) option->capture_default_str();
+}
 
 FileAccess::ReadResult OutputFiles::ReadFile(const std::string& path, std::size_t maxBytes) {
     return files_.ReadFile(path, maxBytes);

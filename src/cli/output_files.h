@@ -3,12 +3,18 @@
 #include <iosfwd>
 #include <string>
 
-#include "image/file_access.h"
+#include "files/file_access.h"
+
+namespace CLI { class App; }
 
 namespace trovik::cli {
 
 // "-" (or /dev/stdout) as the file a command writes: standard output.
 bool IsStandardOutput(const std::string& path);
+
+// --output FILE, for every command that writes a file: `what` says what
+// is written there ("the hex file"); `path` holds its default, if any.
+void AddOutputOption(CLI::App& command, std::string& path, const std::string& what);
 
 // The files a command writes, where the name "-" stands for standard
 // output, as Unix tools have it: `export --output - | ...`. Any other name,

@@ -2,8 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "programmer/port_timing.h"
-#include "settings/tracker_settings.h"
+#include "actions/port_session.h"
 
 namespace trovik::cli {
 namespace {
@@ -23,26 +22,6 @@ const char* const kPortHelp =
 
 }  // namespace
 
-std::optional<std::chrono::microseconds> ParseSettleMs(const std::string& text) {
-    long whole = 0;
-    long fraction = 0;
-    std::size_t at = 0;
-    std::size_t digits = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 7; ++at, ++digits)
-        whole = whole * 10 + (text[at] - '0');
-    if (digits == 0) return std::nullopt;
-    if (at < text.size() && text[at] == '.') {
-        ++at;
-        std::size_t places = 0;
-        for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && places < 3; ++at, ++places)
-            fraction = fraction * 10 + (text[at] - '0');
-        if (places == 0) return std::nullopt;
-        for (; places < 3; ++places) fraction *= 10;
-    }
-    const long us = whole * 1000 + fraction;
-    if (at != text.size() || us > kMaxSettle.count()) return std::nullopt;
-    return std::chrono::microseconds(us);
-}
 
 void PortOptions::AddTo(CLI::App& command, PortNeeded needed, Settle settleOption) {
     if (needed == PortNeeded::Required) {
@@ -73,11 +52,8 @@ bool PortOptions::Check(CliContext& context) {
     return true;
 }
 
-std::string PortOptions::Chosen(CliContext& context, const TrackerSettings& settings) const {
-    if (!port.empty()) return port;
-    const PortChoice choice = ChosenPort(settings);
-    if (choice.name.empty()) ReportError(context, choice.error);
-    return choice.name;
+PortRequest PortOptions::Request(const std::string& commandName) const {
+    return {port, tracePath, "trovik-cli " + commandName, settle};
 }
 
 }  // namespace trovik::cli

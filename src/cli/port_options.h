@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/cli_command.h"
-#include "settings/tracker_settings.h"
+#include "actions/job.h"
 
 namespace CLI { class App; }
 
@@ -24,13 +24,10 @@ struct PortOptions {
     void AddTo(CLI::App& command, PortNeeded needed, Settle settleOption = Settle::Offered);
     // Reads --settle; reports and returns false when it is not a time.
     bool Check(CliContext& context);
-    // The port to talk to: --port when given, else the one the settings
-    // name (their port, or the COMn name that comPortIndex selects).
-    // Reports and returns an empty name when there is none.
-    std::string Chosen(CliContext& context, const TrackerSettings& settings) const;
+    // The port the options ask for (none named: the settings choose), with
+    // the trace titled after the command ("trovik-cli program").
+    PortRequest Request(const std::string& commandName) const;
 };
 
-// "1.5" (milliseconds, at most three decimals, up to 1000) as a time.
-std::optional<std::chrono::microseconds> ParseSettleMs(const std::string& text);
 
 }  // namespace trovik::cli

@@ -5,7 +5,6 @@
 
 #include "cli/cli_command.h"
 #include "cli/port_options.h"
-#include "cli/port_session.h"
 
 namespace trovik::cli {
 
@@ -15,8 +14,8 @@ class ProbeCommand : public Command {
 public:
     // `stopRequested`, when given, is asked between steps besides Ctrl-C;
     // `ports` replaces the machine's ports and sleeps (tests).
-    explicit ProbeCommand(std::function<bool()> stopRequested = {}, PortOverride ports = {})
-        : stopRequested_(std::move(stopRequested)), override_(ports) {}
+    explicit ProbeCommand(std::function<bool()> stopRequested = {}, PortsInstead ports = {})
+        : stopRequested_(std::move(stopRequested)), instead_(ports) {}
 
     CLI::App* Register(CLI::App& app) override;
     int Run(CliContext& context) override;
@@ -24,7 +23,7 @@ public:
 private:
     PortOptions ports_;
     std::function<bool()> stopRequested_;
-    PortOverride override_;
+    PortsInstead instead_;
 };
 
 }  // namespace trovik::cli

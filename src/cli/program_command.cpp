@@ -4,30 +4,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include "actions/port_session.h"
+#include "actions/program_job.h"
+#include "cli/command_place.h"
 #include "cli/interrupt_guard.h"
-#include "cli/port_session.h"
 #include "cli/progress_line.h"
-#include "image/chip_backup.h"
-#include "platform/local_time.h"
-#include "programmer/programming_run.h"
 
 namespace trovik::cli {
-
-namespace {
-
-int ExitCode(ProgrammingStatus status) {
-    switch (status) {
-        case ProgrammingStatus::Programmed: return kExitOk;
-        case ProgrammingStatus::VerifyFailed:
-        case ProgrammingStatus::NoChip: return kExitVerify;
-        case ProgrammingStatus::BadWords:
-        case ProgrammingStatus::PortError: return kExitFile;
-        case ProgrammingStatus::Interrupted: return InterruptGuard::ExitCode();
-    }
-    return kExitFile;
-}
-
-}  // namespace
 
 CLI::App* ProgramCommand::Register(CLI::App& app) {
     CLI::App* command = app.add_subcommand(
@@ -51,70 +34,58 @@ CLI::App* ProgramCommand::Register(CLI::App& app) {
 
 int ProgramCommand::Run(CliContext& context) {
     if (!ports_.Check(context)) return kExitUsage;
-    int code = kExitOk;
-    const auto loaded = source_.Load(context, "Nothing was programmed.", code);
-    if (!loaded) return code;
-    const std::string portName = ports_.Chosen(context, loaded->settings);
-    if (portName.empty()) return kExitUsage;
+    const auto image = source_.Choice(context);
+    if (!image) return kExitUsage;
     if (noBackup_ && !backupPath_.empty()) {
         ReportError(context, "--backup and --no-backup do not go together.");
         return kExitUsage;
     }
+    BackupRequest backup;
+    if (noBackup_) backup.kind = BackupRequest::Kind::None;
+    else if (!backupPath_.empty()) backup = {BackupRequest::Kind::AtPath, backupPath_};
 
-    // What can be checked goes before the port is opened.
-    PortSession session(context, portName, ports_, "program", override_);
-    if (!session.CheckTrace()) return kExitFile;
-    const std::string backupPath =
-        noBackup_ ? std::string() : !backupPath_.empty() ? backupPath_ : NewTimestampedPath(context.files, ".", kBackupPrefix, LocalTimestamp());
-    if (!backupPath.empty()) {
-        if (auto problem = context.files.CheckNewFile(backupPath)) {
-            ReportError(context, "the backup cannot be saved as " + backupPath + ": " + *problem +
+    CommandPlace place(context, instead_);
+    ProgramJob job(place.Place(), {*image, ports_.Request("program"), backup});
+    if (!job.Check()) {
+        const ProgramReport& refused = job.Report();
+        if (refused.refusal == ProgramReport::Refusal::BackupPlace)
+            ReportError(context, "the backup cannot be saved as " + refused.backupPath + ": " + refused.problem +
                                      ". Name another file with --backup, or run without one with --no-backup. "
                                      "Nothing was programmed.");
-            return kExitFile;
-        }
+        else
+            ReportError(context, refused.problem);
+        return ExitCodeFor(refused.outcome);
     }
+    if (const std::string longRun = LongRunSentence(job.Estimate(), job.Report().port, true); !longRun.empty())
+        ReportError(context, longRun);
 
-    session.AnnounceLongRun(session.Environment().EstimateProgramming(portName, loaded->words, !noBackup_), true);
-    if (session.SleepsForReal()) RaiseProcessPriority();
     TerminalProgress progress(context, StopCheck(stopRequested_), true);
-    ProgrammingOutcome outcome;
-    std::optional<BackupOutcome> backup;
     {
         InterruptGuard guard;
-        outcome = RunProgramming(loaded->words, portName, session.Ports(), session.Timing(), progress,
-                                 {.readForBackup = !noBackup_});
-        // What the chip held exists nowhere else now: it is saved before a
-        // signal may end the program.
-        if (!backupPath.empty() && outcome.ChangedTheChip())
-            backup = SaveChipBackup(context.files, backupPath, outcome.before);
+        job.Run(progress);
     }
     progress.End();
 
-    code = ExitCode(outcome.status);
-    if (outcome.status == ProgrammingStatus::Programmed || outcome.status == ProgrammingStatus::VerifyFailed)
-        context.out << outcome.message << '\n';
+    const ProgramReport& report = job.Report();
+    const ProgrammingStatus status = report.run.status;
+    if (status == ProgrammingStatus::Programmed || status == ProgrammingStatus::VerifyFailed)
+        context.out << report.problem << '\n';
     else
-        ReportError(context, outcome.message);
-    if (outcome.status == ProgrammingStatus::VerifyFailed)
-        if (const std::string hint = session.SettleHint(); !hint.empty()) ReportError(context, hint);
-    if (outcome.status == ProgrammingStatus::Programmed)
-        for (const std::string& note : loaded->notes) ReportError(context, "note: " + note);
-    if (backup) {
-        switch (backup->kind) {
+        ReportError(context, report.problem);
+    if (!report.settleHint.empty()) ReportError(context, report.settleHint);
+    for (const std::string& note : report.notes) ReportError(context, "note: " + note);
+    if (report.backup) {
+        switch (report.backup->kind) {
             case BackupOutcome::Kind::Saved:
-                context.out << backup->message << " 'trovik-cli program --image " << backupPath
+                context.out << report.backup->message << " 'trovik-cli program --image " << report.backupPath
                             << "' puts it back.\n";
                 break;
-            case BackupOutcome::Kind::NotNeeded: context.out << backup->message << '\n'; break;
-            case BackupOutcome::Kind::Failed:
-                ReportError(context, backup->message);
-                if (code == kExitOk) code = kExitFile;
-                break;
+            case BackupOutcome::Kind::NotNeeded: context.out << report.backup->message << '\n'; break;
+            case BackupOutcome::Kind::Failed: ReportError(context, report.backup->message); break;
         }
     }
-    if (!session.Finish() && code == kExitOk) code = kExitFile;
-    return code;
+    if (report.traceProblem) ReportError(context, *report.traceProblem);
+    return ExitCodeFor(report.outcome);
 }
 
 }  // namespace trovik::cli

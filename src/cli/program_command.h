@@ -6,7 +6,6 @@
 #include "cli/cli_command.h"
 #include "cli/image_source.h"
 #include "cli/port_options.h"
-#include "cli/port_session.h"
 
 namespace trovik::cli {
 
@@ -20,8 +19,8 @@ public:
     // `stopRequested`, when given, is asked between operations besides
     // the signals; tests stop a run with it. `ports` replaces the machine's
     // ports and sleeps (tests).
-    explicit ProgramCommand(std::function<bool()> stopRequested = {}, PortOverride ports = {})
-        : stopRequested_(std::move(stopRequested)), override_(ports) {}
+    explicit ProgramCommand(std::function<bool()> stopRequested = {}, PortsInstead ports = {})
+        : stopRequested_(std::move(stopRequested)), instead_(ports) {}
 
     CLI::App* Register(CLI::App& app) override;
     int Run(CliContext& context) override;
@@ -32,7 +31,7 @@ private:
     std::string backupPath_;
     bool noBackup_ = false;
     std::function<bool()> stopRequested_;
-    PortOverride override_;
+    PortsInstead instead_;
 };
 
 }  // namespace trovik::cli

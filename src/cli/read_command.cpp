@@ -5,11 +5,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include "actions/port_session.h"
+#include "actions/read_job.h"
+#include "cli/command_place.h"
 #include "cli/interrupt_guard.h"
 #include "cli/output_files.h"
-#include "cli/whole_chip_read.h"
-#include "image/image_words.h"
-#include "programmer/chip_reader.h"
+#include "cli/progress_line.h"
+#include "files/saved_file.h"
 
 namespace trovik::cli {
 CLI::App* ReadCommand::Register(CLI::App& app) {
@@ -17,7 +19,7 @@ CLI::App* ReadCommand::Register(CLI::App& app) {
         "read", "Read what the chip holds into an image file, writing nothing to the chip");
     ports_.AddTo(*command, PortOptions::PortNeeded::Required);
     outputPath_ = kReadFileName;
-    command->add_option("--output", outputPath_, "Where to write the image; - for standard output")->type_name("FILE")->capture_default_str();
+    AddOutputOption(*command, outputPath_, "the image");
     command->footer(
         "Reads program words 0 to 1023, the device ID and the configuration word, and\n"
         "writes an Intel HEX image in the template's geometry: a backup, something to\n"
@@ -30,37 +32,32 @@ CLI::App* ReadCommand::Register(CLI::App& app) {
 
 int ReadCommand::Run(CliContext& context) {
     if (!ports_.Check(context)) return kExitUsage;
-    const std::string& port = ports_.port;
-    const WholeChipRead read = ReadWholeChip(context, port, ports_, "read", override_, stopRequested_);
-    const ChipReadOutcome& outcome = read.outcome;
-    const bool traced = read.traced;
+    CommandPlace place(context, instead_);
+    ReadJob job(place.Place(), {ports_.Request("read"), outputPath_});
+    if (const std::string longRun = LongRunSentence(job.Estimate(), ports_.port, false); !longRun.empty())
+        ReportError(context, longRun);
+    TerminalProgress progress(context, StopCheck(stopRequested_), false);
+    {
+        InterruptGuard guard;
+        job.Run(progress);
+    }
+    progress.End();
 
-    switch (outcome.end) {
-        case SessionEnd::PortError: ReportError(context, outcome.message); return kExitFile;
-        case SessionEnd::Interrupted: ReportError(context, outcome.message + " Nothing was saved."); return InterruptGuard::ExitCode();
-        case SessionEnd::Completed: break;
-    }
-    if (const ChipPresence presence = JudgePresence(outcome.contents); presence != ChipPresence::Answers) {
-        ReportError(context, NoChipMessage(presence, port) + " Nothing was saved.");
-        return kExitVerify;
-    }
-    const HexImage image = ImageFromWords(outcome.contents.words, outcome.contents.configurationWord);
-    OutputFiles files(context.files, context.out);
-    const FileAccess::WriteResult written = files.ReplaceFile(outputPath_, image.View());
-    if (written.failure) {
-        ReportError(context, "The image could not be saved as " + outputPath_ + ": " + *written.failure + "." +
-                                 (written.earlierIntact ? " Any earlier " + outputPath_ + " is unchanged." : ""));
-        return kExitFile;
+    const ReadReport& report = job.Report();
+    if (report.traceProblem) ReportError(context, *report.traceProblem);
+    if (!report.image || report.written.failure) {
+        // Nothing was kept: said so, unless the image could not be saved,
+        // which its message says.
+        ReportError(context, report.problem + (report.image ? "" : " Nothing was saved."));
+        return ExitCodeFor(report.outcome);
     }
     // With the image on standard output, the summary goes with the messages.
     const bool toStandardOutput = IsStandardOutput(outputPath_);
     (toStandardOutput ? context.err : context.out)
-        << "Read " << kProgramWordCount << " words and the configuration word "
-        << HexWord(outcome.contents.configurationWord) << " (device ID " << HexWord(outcome.contents.deviceId)
-        << ") from " << port << "; image "
+        << report.summary << "; image "
         << (toStandardOutput ? "written to standard output" : "saved as " + outputPath_) << "."
-        << (written.note.empty() ? "" : " " + written.note) << '\n';
-    return traced ? kExitOk : kExitFile;
+        << WriteNote(report.written) << '\n';
+    return ExitCodeFor(report.outcome);
 }
 
 }  // namespace trovik::cli

@@ -5,7 +5,6 @@
 
 #include "cli/cli_command.h"
 #include "cli/port_options.h"
-#include "cli/port_session.h"
 
 namespace trovik::cli {
 
@@ -17,8 +16,8 @@ class ReadCommand : public Command {
 public:
     // `stopRequested`, when given, is asked between words besides Ctrl-C;
     // `ports` replaces the machine's ports and sleeps (tests).
-    explicit ReadCommand(std::function<bool()> stopRequested = {}, PortOverride ports = {})
-        : stopRequested_(std::move(stopRequested)), override_(ports) {}
+    explicit ReadCommand(std::function<bool()> stopRequested = {}, PortsInstead ports = {})
+        : stopRequested_(std::move(stopRequested)), instead_(ports) {}
 
     CLI::App* Register(CLI::App& app) override;
     int Run(CliContext& context) override;
@@ -27,7 +26,7 @@ private:
     PortOptions ports_;
     std::string outputPath_;
     std::function<bool()> stopRequested_;
-    PortOverride override_;
+    PortsInstead instead_;
 };
 
 }  // namespace trovik::cli

@@ -6,12 +6,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include "actions/verify_job.h"
+#include "cli/command_place.h"
 #include "cli/interrupt_guard.h"
-#include "cli/whole_chip_read.h"
-#include "image/settings_decode.h"
-#include "image/hex_export.h"
-#include "image/image_words.h"
-#include "programmer/chip_reader.h"
+#include "cli/progress_line.h"
+#include "image/settings_block.h"
+#include "text/hex_text.h"
 
 namespace trovik::cli {
 namespace {
@@ -54,27 +54,33 @@ CLI::App* VerifyCommand::Register(CLI::App& app) {
 
 int VerifyCommand::Run(CliContext& context) {
     if (!ports_.Check(context)) return kExitUsage;
-    int code = kExitOk;
-    const auto loaded = source_.Load(context, "Nothing was read.", code);
-    if (!loaded) return code;
-    const std::string portName = ports_.Chosen(context, loaded->settings);
-    if (portName.empty()) return kExitUsage;
-    const ChipWords& expected = loaded->words;
-
-    const WholeChipRead read = ReadWholeChip(context, portName, ports_, "verify", override_, stopRequested_);
-    const ChipReadOutcome& outcome = read.outcome;
-    const bool traced = read.traced;
-    switch (outcome.end) {
-        case SessionEnd::PortError: ReportError(context, outcome.message); return kExitFile;
-        case SessionEnd::Interrupted: ReportError(context, outcome.message); return InterruptGuard::ExitCode();
-        case SessionEnd::Completed: break;
+    const auto image = source_.Choice(context);
+    if (!image) return kExitUsage;
+    CommandPlace place(context, instead_);
+    VerifyJob job(place.Place(), {*image, ports_.Request("verify")});
+    if (!job.Check()) {
+        ReportError(context, job.Report().problem);
+        return ExitCodeFor(job.Report().outcome);
     }
+    TerminalProgress progress(context, StopCheck(stopRequested_), false);
+    {
+        InterruptGuard guard;
+        job.Run(progress);
+    }
+    progress.End();
 
-    const std::vector<WordDifference> differences = CompareChip(expected, outcome.contents);
+    const VerifyReport& report = job.Report();
+    const std::string& portName = report.port;
+    if (report.traceProblem) ReportError(context, *report.traceProblem);
+    if (report.outcome == JobOutcome::PortProblem || report.outcome == JobOutcome::Stopped) {
+        ReportError(context, report.problem);
+        return ExitCodeFor(report.outcome);
+    }
+    const std::vector<WordDifference>& differences = report.differences;
     if (differences.empty()) {
         context.out << "The chip on " << portName << " holds the image: all " << kProgramWordCount
                     << " words and the configuration word match.\n";
-        return traced ? kExitOk : kExitFile;
+        return ExitCodeFor(report.outcome);
     }
 
     std::size_t words = 0;
@@ -103,11 +109,11 @@ int VerifyCommand::Run(CliContext& context) {
         for (const SettingsField* field : settingsThatDiffer) context.out << ' ' << QualifiedKey(*field);
         context.out << "\n";
     }
-    if (const ChipPresence presence = JudgePresence(outcome.contents); presence != ChipPresence::Answers)
-        context.out << NoChipMessage(presence, portName) << "\n";
-    else if (!read.settleHint.empty())
-        ReportError(context, read.settleHint);
-    return kExitVerify;
+    if (report.presence != ChipPresence::Answers)
+        context.out << NoChipMessage(report.presence, portName) << "\n";
+    else if (!report.settleHint.empty())
+        ReportError(context, report.settleHint);
+    return ExitCodeFor(report.outcome);
 }
 
 }  // namespace trovik::cli

@@ -5,7 +5,6 @@
 
 #include "cli/cli_command.h"
 #include "cli/port_options.h"
-#include "cli/port_session.h"
 #include "cli/image_source.h"
 
 namespace trovik::cli {
@@ -16,8 +15,8 @@ class VerifyCommand : public Command {
 public:
     // `stopRequested`, when given, is asked between words besides Ctrl-C;
     // `ports` replaces the machine's ports and sleeps (tests).
-    explicit VerifyCommand(std::function<bool()> stopRequested = {}, PortOverride ports = {})
-        : stopRequested_(std::move(stopRequested)), override_(ports) {}
+    explicit VerifyCommand(std::function<bool()> stopRequested = {}, PortsInstead ports = {})
+        : stopRequested_(std::move(stopRequested)), instead_(ports) {}
 
     CLI::App* Register(CLI::App& app) override;
     int Run(CliContext& context) override;
@@ -26,7 +25,7 @@ private:
     ImageSourceOptions source_;
     PortOptions ports_;
     std::function<bool()> stopRequested_;
-    PortOverride override_;
+    PortsInstead instead_;
 };
 
 }  // namespace trovik::cli

@@ -3,7 +3,7 @@
 // command line agree.
 
 #include "framework/framework_win32.h"
-#include "settings/single_byte_text.h"
+#include "text/single_byte_text.h"
 
 namespace {
 

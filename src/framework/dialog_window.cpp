@@ -29,7 +29,7 @@
 
 #include "framework/dialog_style.h"
 #include "framework/native_system_menu.h"
-#include "settings/single_byte_text.h"
+#include "text/single_byte_text.h"
 
 namespace afx {
 namespace {

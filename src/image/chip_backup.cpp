@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "files/saved_file.h"
 #include "image/image_words.h"
 
 namespace trovik {
@@ -36,11 +37,10 @@ BackupOutcome SaveChipBackup(FileAccess& files, const std::string& path, const C
         held.configurationKnown ? std::optional<std::uint16_t>(held.contents.configurationWord) : std::nullopt;
     const FileAccess::WriteResult written = files.ReplaceFile(path, ImageFromWords(known, configuration).View());
     if (written.failure)
-        return {BackupOutcome::Kind::Failed,
-                "What the chip held before could not be saved as " + path + ": " + *written.failure + "."};
+        return {BackupOutcome::Kind::Failed, NotSavedSentence("What the chip held before", path, written)};
 
     std::string message = "What the chip held before is saved as " + path;
-    const std::string note = written.note.empty() ? "" : " " + written.note;
+    const std::string note = WriteNote(written);
     if (held.wordsKnown == kProgramWordCount && held.configurationKnown)
         return {BackupOutcome::Kind::Saved, message + "." + note};
     message += ", as far as the run read it: ";

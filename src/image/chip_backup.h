@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "image/file_access.h"
-#include "image/word_table.h"
+#include "files/file_access.h"
+#include "programmer/word_table.h"
 
 namespace trovik {
 

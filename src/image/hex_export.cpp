@@ -11,20 +11,4 @@ HexImageRead BuildImageFromTemplate(FileAccess& files, const TrackerSettings& se
     return {BuildPatchedImage(*read.image, settings), {}};
 }
 
-ExportResult ExportHexFile(FileAccess& files, const TrackerSettings& settings,
-                           const std::string& templatePath, const std::string& outputPath) {
-    HexImageRead built = BuildImageFromTemplate(files, settings, templatePath);
-    if (!built.image)
-        return {ExportStatus::TemplateProblem, built.error + " Nothing was written.", {}};
-    const FileAccess::WriteResult written = files.ReplaceFile(outputPath, built.image->View());
-    if (written.failure)
-        return {ExportStatus::OutputProblem,
-                "The hex file " + outputPath + " could not be saved: " + *written.failure + "." +
-                    (written.earlierIntact ? " Any earlier " + outputPath + " is unchanged." : ""),
-                {}};
-    return {ExportStatus::Saved,
-            "Hex file saved as " + outputPath + "." + (written.note.empty() ? "" : " " + written.note),
-            BeaconTextTails(*built.image, settings)};
-}
-
 }  // namespace trovik

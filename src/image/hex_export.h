@@ -1,9 +1,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "image/file_access.h"
+#include "files/file_access.h"
 #include "image/hex_image.h"
 #include "settings/tracker_settings.h"
 
@@ -15,20 +14,5 @@ inline constexpr const char* kOutputFileName = "OUTPUT.HEX";
 // start from. The settings must have passed their reading.
 HexImageRead BuildImageFromTemplate(FileAccess& files, const TrackerSettings& settings,
                                    const std::string& templatePath = kTemplateFileName);
-
-enum class ExportStatus { Saved, TemplateProblem, OutputProblem };
-
-struct ExportResult {
-    ExportStatus status;
-    std::string message;             // "Hex file saved as OUTPUT.HEX." or what went wrong
-    std::vector<std::string> notes;  // on success: what the user should know of the image
-};
-
-// "Create Hex File": the patched template, all 5801 bytes, replaces the
-// output file in one step, so a failure leaves any earlier file as it was.
-// Where the file could only be written in place, the message says so.
-ExportResult ExportHexFile(FileAccess& files, const TrackerSettings& settings,
-                           const std::string& templatePath = kTemplateFileName,
-                           const std::string& outputPath = kOutputFileName);
 
 }  // namespace trovik

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "image/file_access.h"
+#include "files/file_access.h"
 #include "text/hex_text.h"
-#include "image/word_table.h"
+#include "programmer/word_table.h"
 
 namespace trovik {
 

@@ -1,7 +1,7 @@
 #include "image/settings_block.h"
 
 #include "image/field_encoders.h"
-#include "settings/single_byte_text.h"
+#include "text/single_byte_text.h"
 
 namespace trovik {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "image/field_encoders.h"
 #include "settings/settings_fields.h"
-#include "settings/single_byte_text.h"
+#include "text/single_byte_text.h"
 
 namespace trovik {
 namespace {

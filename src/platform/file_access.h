@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/file_access.h"
+#include "files/file_access.h"
 
 namespace trovik {
 

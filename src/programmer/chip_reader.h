@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "image/word_table.h"
+#include "programmer/word_table.h"
 #include "programmer/program_mode_session.h"
 #include "programmer/serial_port.h"
 

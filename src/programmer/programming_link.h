@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "image/word_table.h"
+#include "programmer/word_table.h"
 #include "programmer/serial_port.h"
 
 namespace trovik {

@@ -3,7 +3,7 @@
 // Numbers of the program's resources and of the main dialog's controls.
 
 #include "resources/standard_ids.h"
-#include "settings/control_ids.h"
+#include "resources/control_ids.h"
 
 // Dialogs, strings and the icon.
 inline constexpr int IDD_ABOUTBOX = 100;

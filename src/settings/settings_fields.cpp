@@ -76,12 +76,6 @@ const SettingsField* FindFieldByKey(std::string_view qualifiedKey) {
     return nullptr;
 }
 
-const SettingsField* FindFieldByControl(int controlId) {
-    for (const auto& f : kSettingsFields)
-        if (f.controlId == controlId) return &f;
-    return nullptr;
-}
-
 const SettingsField& FindField(FieldId id, int profile) {
     for (const auto& f : kSettingsFields)
         if (f.id == id && (f.profile == profile || f.profile < 0)) return f;

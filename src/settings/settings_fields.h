@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "settings/control_ids.h"
 #include "settings/tracker_settings.h"
 
 namespace trovik {
@@ -24,9 +23,9 @@ enum class FieldId {
     Ssid, MessageCode, AutoTxDelayMs, ManualTxDelayMs, ShownProfile, ComPortIndex,
 };
 
-// One field of the settings as the window shows it and the CLI names it.
+// One field of the settings as the window shows it and the CLI names it;
+// resources/setting_controls says which control of the dialog shows it.
 struct SettingsField {
-    int controlId;
     FieldId id;
     int profile;            // 0 or 1 for a configuration's field, -1 otherwise
     std::string_view key;   // the field's name, as in settings files
@@ -42,34 +41,34 @@ inline constexpr int kSettingsFieldCount = 28;
 // user sees when several fields are wrong. The window's data exchange and the
 // command line both walk this table.
 inline constexpr std::array<SettingsField, kSettingsFieldCount> kSettingsFields = {{
-    {IDC_AUTO_INTERVAL1, FieldId::AutoIntervalSecs, 0, "autoIntervalSecs", FieldKind::Int, 10, 2550, false},
-    {IDC_AUTO_INTERVAL2, FieldId::AutoIntervalSecs, 1, "autoIntervalSecs", FieldKind::Int, 10, 2550, false},
-    {IDC_AUTO_TXDELAY, FieldId::AutoTxDelayMs, -1, "autoTxDelayMs", FieldKind::Int, 35, 1700, false},
-    {IDC_MANUAL_TXDELAY, FieldId::ManualTxDelayMs, -1, "manualTxDelayMs", FieldKind::Int, 35, 1700, false},
-    {IDC_CALLSIGN1, FieldId::Callsign, 0, "callsign", FieldKind::Text, 0, 6, true},
-    {IDC_CALLSIGN2, FieldId::Callsign, 1, "callsign", FieldKind::Text, 0, 6, true},
-    {IDC_PATH1, FieldId::Path, 0, "path", FieldKind::Text, 0, 27, true},
-    {IDC_PATH2, FieldId::Path, 1, "path", FieldKind::Text, 0, 27, true},
-    {IDC_BEACON_EVERY1, FieldId::BeaconEvery, 0, "beaconEvery", FieldKind::Int, 1, 255, false},
-    {IDC_BEACON_EVERY2, FieldId::BeaconEvery, 1, "beaconEvery", FieldKind::Int, 1, 255, false},
-    {IDC_BEACON_TEXT1, FieldId::BeaconText, 0, "beaconText", FieldKind::Text, 0, 50, false},
-    {IDC_BEACON_TEXT2, FieldId::BeaconText, 1, "beaconText", FieldKind::Text, 0, 50, false},
-    {IDC_ICON_CODE1, FieldId::IconCode, 0, "iconCode", FieldKind::Text, 0, 2, false},
-    {IDC_ICON_CODE2, FieldId::IconCode, 1, "iconCode", FieldKind::Text, 0, 2, false},
-    {IDC_ALT_ICON_TABLE1, FieldId::UseAltIconTable, 0, "useAltIconTable", FieldKind::Flag, 0, 1, false},
-    {IDC_ALT_ICON_TABLE2, FieldId::UseAltIconTable, 1, "useAltIconTable", FieldKind::Flag, 0, 1, false},
-    {IDC_MANUAL_INTERVAL1, FieldId::ManualIntervalSecs, 0, "manualIntervalSecs", FieldKind::Int, 10, 2550, false},
-    {IDC_MANUAL_INTERVAL2, FieldId::ManualIntervalSecs, 1, "manualIntervalSecs", FieldKind::Int, 10, 2550, false},
-    {IDC_QUIET_TIME1, FieldId::QuietTimeSecs, 0, "quietTimeSecs", FieldKind::Int, 0, 255, false},
-    {IDC_QUIET_TIME2, FieldId::QuietTimeSecs, 1, "quietTimeSecs", FieldKind::Int, 0, 255, false},
-    {IDC_SLOW_SPEED1, FieldId::SlowSpeedFactor, 0, "slowSpeedFactor", FieldKind::Int, 1, 255, false},
-    {IDC_SLOW_SPEED2, FieldId::SlowSpeedFactor, 1, "slowSpeedFactor", FieldKind::Int, 1, 255, false},
-    {IDC_SSID1, FieldId::Ssid, 0, "ssid", FieldKind::Byte, 0, 15, false},
-    {IDC_SSID2, FieldId::Ssid, 1, "ssid", FieldKind::Byte, 0, 15, false},
-    {IDC_CONFIGURATION1, FieldId::ShownProfile, -1, "shownProfile", FieldKind::Index, 0, 1, false},
-    {IDC_MESSAGE_BITS1, FieldId::MessageCode, 0, "messageCode", FieldKind::Index, 0, kMessageListSize - 1, false},
-    {IDC_MESSAGE_BITS2, FieldId::MessageCode, 1, "messageCode", FieldKind::Index, 0, kMessageListSize - 1, false},
-    {IDC_COM_PORT, FieldId::ComPortIndex, -1, "comPortIndex", FieldKind::Index, 0, kComPortCount - 1, false},
+    {FieldId::AutoIntervalSecs, 0, "autoIntervalSecs", FieldKind::Int, 10, 2550, false},
+    {FieldId::AutoIntervalSecs, 1, "autoIntervalSecs", FieldKind::Int, 10, 2550, false},
+    {FieldId::AutoTxDelayMs, -1, "autoTxDelayMs", FieldKind::Int, 35, 1700, false},
+    {FieldId::ManualTxDelayMs, -1, "manualTxDelayMs", FieldKind::Int, 35, 1700, false},
+    {FieldId::Callsign, 0, "callsign", FieldKind::Text, 0, 6, true},
+    {FieldId::Callsign, 1, "callsign", FieldKind::Text, 0, 6, true},
+    {FieldId::Path, 0, "path", FieldKind::Text, 0, 27, true},
+    {FieldId::Path, 1, "path", FieldKind::Text, 0, 27, true},
+    {FieldId::BeaconEvery, 0, "beaconEvery", FieldKind::Int, 1, 255, false},
+    {FieldId::BeaconEvery, 1, "beaconEvery", FieldKind::Int, 1, 255, false},
+    {FieldId::BeaconText, 0, "beaconText", FieldKind::Text, 0, 50, false},
+    {FieldId::BeaconText, 1, "beaconText", FieldKind::Text, 0, 50, false},
+    {FieldId::IconCode, 0, "iconCode", FieldKind::Text, 0, 2, false},
+    {FieldId::IconCode, 1, "iconCode", FieldKind::Text, 0, 2, false},
+    {FieldId::UseAltIconTable, 0, "useAltIconTable", FieldKind::Flag, 0, 1, false},
+    {FieldId::UseAltIconTable, 1, "useAltIconTable", FieldKind::Flag, 0, 1, false},
+    {FieldId::ManualIntervalSecs, 0, "manualIntervalSecs", FieldKind::Int, 10, 2550, false},
+    {FieldId::ManualIntervalSecs, 1, "manualIntervalSecs", FieldKind::Int, 10, 2550, false},
+    {FieldId::QuietTimeSecs, 0, "quietTimeSecs", FieldKind::Int, 0, 255, false},
+    {FieldId::QuietTimeSecs, 1, "quietTimeSecs", FieldKind::Int, 0, 255, false},
+    {FieldId::SlowSpeedFactor, 0, "slowSpeedFactor", FieldKind::Int, 1, 255, false},
+    {FieldId::SlowSpeedFactor, 1, "slowSpeedFactor", FieldKind::Int, 1, 255, false},
+    {FieldId::Ssid, 0, "ssid", FieldKind::Byte, 0, 15, false},
+    {FieldId::Ssid, 1, "ssid", FieldKind::Byte, 0, 15, false},
+    {FieldId::ShownProfile, -1, "shownProfile", FieldKind::Index, 0, 1, false},
+    {FieldId::MessageCode, 0, "messageCode", FieldKind::Index, 0, kMessageListSize - 1, false},
+    {FieldId::MessageCode, 1, "messageCode", FieldKind::Index, 0, kMessageListSize - 1, false},
+    {FieldId::ComPortIndex, -1, "comPortIndex", FieldKind::Index, 0, kComPortCount - 1, false},
 }};
 
 // What a field means, in a line: for settings files and the window's help.
@@ -78,7 +77,6 @@ std::string_view FieldDescription(FieldId id);
 // "configuration2.ssid" for a configuration's field, "autoTxDelayMs" otherwise.
 std::string QualifiedKey(const SettingsField& field);
 const SettingsField* FindFieldByKey(std::string_view qualifiedKey);
-const SettingsField* FindFieldByControl(int controlId);
 const SettingsField& FindField(FieldId id, int profile);
 
 // The messages a reading shows, word for word.

@@ -7,7 +7,7 @@
 
 #include "settings/number_text.h"
 #include "settings/settings_fields.h"
-#include "settings/single_byte_text.h"
+#include "text/single_byte_text.h"
 #include "text/hex_text.h"
 
 namespace trovik {

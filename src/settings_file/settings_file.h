@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "settings/settings_fields.h"
-#include "image/file_access.h"
+#include "files/file_access.h"
 #include "image/hex_image.h"
 #include "image/settings_decode.h"
 #include "settings/tracker_settings.h"

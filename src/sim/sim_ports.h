@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "image/file_access.h"
+#include "files/file_access.h"
 #include "programmer/serial_port.h"
 #include "sim/simulated_chip.h"
 #include "sim/virtual_clock.h"

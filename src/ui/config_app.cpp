@@ -18,9 +18,9 @@ CConfigApp::CConfigApp() = default;
 CConfigApp::~CConfigApp() = default;
 
 BOOL CConfigApp::InitInstance() {
-    m_ports = MakeProgrammingPorts(m_machinePorts, m_files);
+    m_ports = MakeProgrammingPorts(m_files);
     CConfigDlg dlg;
-    dlg.SetProgrammingPorts(*m_ports);
+    dlg.SetProgrammingPorts(m_ports->Environment());
     m_pMainWnd = &dlg;
     dlg.DoModal();
     m_pMainWnd = nullptr;
@@ -32,6 +32,6 @@ std::string CConfigApp::HelpText() const {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::current_path(error);
     const std::string summary =
-        m_ports ? PortSummary(*m_ports) : "COM1 to COM8 are the machine's first eight serial ports.";
+        m_ports ? PortSummary(m_ports->Environment()) : "COM1 to COM8 are the machine's first eight serial ports.";
     return ConfigHelpText(error ? std::string("the folder Trovik was started in") : folder.string(), summary);
 }

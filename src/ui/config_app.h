@@ -4,7 +4,6 @@
 
 #include "framework/afxwin.h"
 #include "platform/file_access.h"
-#include "platform/serial_ports.h"
 #include "ui/programming_ports.h"
 
 // The application: runs the main dialog once and ends when it closes.
@@ -20,8 +19,7 @@ public:
 
 private:
     trovik::SystemFileAccess m_files;
-    trovik::SystemPortFactory m_machinePorts;
-    std::unique_ptr<trovik::PortEnvironment> m_ports;
+    std::unique_ptr<trovik::MachinePorts> m_ports;
 };
 
 extern CConfigApp theApp;

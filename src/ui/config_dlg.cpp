@@ -6,38 +6,28 @@
 #include <exception>
 #include <filesystem>
 
+#include "actions/export_job.h"
+#include "actions/program_job.h"
+#include "actions/read_job.h"
+#include "files/saved_file.h"
 #include "framework/afxprogress.h"
-#include "image/chip_backup.h"
-#include "image/hex_export.h"
-#include "image/image_words.h"
-#include "image/settings_block.h"
 #include "image/settings_decode.h"
-#include "programmer/chip_reader.h"
 #include "settings_file/settings_file.h"
-#include "text/hex_text.h"
-#include "platform/local_time.h"
-#include "platform/timing.h"
-#include "programmer/programming_run.h"
-#include "sim/run_estimate.h"
 #include "ui/about_dlg.h"
 
 using trovik::FieldKind;
-using trovik::ProgrammingOutcome;
-using trovik::ProgrammingStatus;
+using trovik::JobOutcome;
 
 namespace {
 
-// Tells the progress box how far a session with the chip has come, and
-// how long the rest will take at the pace of the words so far.
-class ProgressObserver : public trovik::SessionObserver {
+// Tells the progress box how far a job with the chip has come, and passes
+// the box's stop requests on.
+class ProgressObserver : public trovik::JobObserver {
 public:
     ProgressObserver(CProgressSink& sink, std::string doing) : m_sink(sink), m_doing(std::move(doing)) {}
 
-    void OnProgress(std::size_t word, std::size_t written) override {
-        const auto now = std::chrono::steady_clock::now();
-        if (word <= 1) m_first = now;
-        m_sink.SetProgress(static_cast<int>(word), ProgressText(m_doing, word, written,
-                                                                trovik::TimeLeft(now - m_first, word, trovik::kProgramWordCount)));
+    void OnProgress(const trovik::JobProgress& progress) override {
+        m_sink.SetProgress(static_cast<int>(progress.done), ProgressText(m_doing, progress));
     }
 
     bool StopRequested() override { return m_sink.StopRequested(); }
@@ -45,7 +35,6 @@ public:
 private:
     CProgressSink& m_sink;
     std::string m_doing;
-    std::chrono::steady_clock::time_point m_first{};
 };
 
 // The progress box's first line: what happens first, and how long the
@@ -97,7 +86,7 @@ void CConfigDlg::ExchangeField(CDataExchange* pDX, const trovik::SettingsField& 
         case FieldKind::Byte:
         case FieldKind::Text: {
             std::string text = trovik::FieldText(m_settings, field);
-            DDX_Text(pDX, field.controlId, text);
+            DDX_Text(pDX, trovik::ControlOf(field), text);
             if (!pDX->m_bSaveAndValidate) {
                 if (field.kind == FieldKind::Text) DDV_MaxChars(pDX, field.highest);
             } else if (auto message = trovik::SetFieldFromText(m_settings, field, text)) {
@@ -108,7 +97,7 @@ void CConfigDlg::ExchangeField(CDataExchange* pDX, const trovik::SettingsField& 
         }
         case FieldKind::Flag: {
             int value = trovik::FieldNumber(m_settings, field);
-            DDX_Check(pDX, field.controlId, value);
+            DDX_Check(pDX, trovik::ControlOf(field), value);
             trovik::SetFieldIndex(m_settings, field, value);
             break;
         }
@@ -118,8 +107,8 @@ void CConfigDlg::ExchangeField(CDataExchange* pDX, const trovik::SettingsField& 
                 break;
             }
             int value = trovik::FieldNumber(m_settings, field);
-            if (field.id == trovik::FieldId::ShownProfile) DDX_Radio(pDX, field.controlId, value);
-            else DDX_CBIndex(pDX, field.controlId, value);
+            if (field.id == trovik::FieldId::ShownProfile) DDX_Radio(pDX, trovik::ControlOf(field), value);
+            else DDX_CBIndex(pDX, trovik::ControlOf(field), value);
             trovik::SetFieldIndex(m_settings, field, value);
             break;
         }
@@ -145,7 +134,7 @@ BOOL CConfigDlg::OnInitDialog() {
 
     // Tests and accessibility tools find a setting's control by its key.
     for (const trovik::SettingsField& field : trovik::kSettingsFields)
-        GetDlgItem(field.controlId)->SetObjectName(trovik::QualifiedKey(field));
+        GetDlgItem(trovik::ControlOf(field))->SetObjectName(trovik::QualifiedKey(field));
 
     // The focus goes to the first tab stop, Configuration 1's icon number.
     return TRUE;
@@ -237,8 +226,8 @@ void CConfigDlg::ShowProfile(int shown) {
     m_settings.shownProfile = shown;
     for (const trovik::SettingsField& field : trovik::kSettingsFields) {
         if (field.profile != shown) continue;
-        GetDlgItem(field.controlId)->ShowWindow(SW_SHOW);
-        GetDlgItem(trovik::FindField(field.id, 1 - shown).controlId)->ShowWindow(SW_HIDE);
+        GetDlgItem(trovik::ControlOf(field))->ShowWindow(SW_SHOW);
+        GetDlgItem(trovik::ControlOf(trovik::FindField(field.id, 1 - shown)))->ShowWindow(SW_HIDE);
     }
 }
 
@@ -249,7 +238,7 @@ void CConfigDlg::OnCreateHexFile() {
     // Unlike a silent failure, every outcome gets its message: the saved
     // file, or what kept the template from being read or the file from
     // being written.
-    const trovik::ExportResult result = trovik::ExportHexFile(m_files, m_settings);
+    const trovik::ExportReport result = trovik::ExportHexFile(m_files, m_settings);
     std::string message = result.message;
     for (const std::string& note : result.notes) message += "\n\n" + note;
     AfxMessageBox(message);
@@ -257,53 +246,38 @@ void CConfigDlg::OnCreateHexFile() {
 
 void CConfigDlg::OnProgramPic() {
     if (!UpdateData(TRUE)) return;
-    const trovik::PortChoice port = trovik::ChosenPort(m_settings);
-    if (port.name.empty()) {
-        AfxMessageBox(port.error);
-        return;
-    }
-    const trovik::HexImageRead built = trovik::BuildImageFromTemplate(m_files, m_settings);
-    if (!built.image) {
-        AfxMessageBox(built.error + " Nothing was programmed.");
-        return;
-    }
-    const trovik::ChipWords words{trovik::BuildWordTable(*built.image), trovik::kConfigurationWord};
-    const std::vector<std::string> notes = trovik::BeaconTextTails(*built.image, m_settings);
     // What the chip holds now is kept beside the template before anything
     // is written over it.
-    const std::string backupPath = trovik::NewTimestampedPath(m_files, ".", trovik::kBackupPrefix, trovik::LocalTimestamp());
-    if (auto problem = m_files.CheckNewFile(backupPath)) {
-        AfxMessageBox("Before programming, Trovik saves what the chip holds as " + backupPath + " in " +
-                      CurrentFolder() + ", but it cannot: " + *problem +
-                      ". Start Trovik in a folder you can write, with the template. Nothing was programmed.");
+    trovik::JobPlace place{m_files, Ports()};
+    trovik::ProgramRequest request;
+    request.image.settings = m_settings;
+    trovik::ProgramJob job(place, request);
+    if (!job.Check()) {
+        const trovik::ProgramReport& refused = job.Report();
+        if (refused.refusal == trovik::ProgramReport::Refusal::BackupPlace)
+            AfxMessageBox("Before programming, Trovik saves what the chip holds as " + refused.backupPath + " in " +
+                          CurrentFolder() + ", but it cannot: " + refused.problem +
+                          ". Start Trovik in a folder you can write, with the template. Nothing was programmed.");
+        else
+            AfxMessageBox(refused.problem);
         return;
     }
 
     // The run works on a thread of its own, while the progress box keeps
-    // the window painted and offers to stop it.
-    trovik::PortEnvironment& ports = Ports();
-    ProgrammingOutcome outcome;
-    std::optional<trovik::BackupOutcome> backup;
-    RunOnChip(FirstLine(port.name, ports.EstimateProgramming(port.name, words, true), true), [&](CProgressSink& sink) {
+    // the window painted and offers to stop it. The backup of what the
+    // chip held is saved as part of the work, which the end of the program
+    // or of the session waits for.
+    RunOnChip(FirstLine(job.Report().port, job.Estimate(), true), [&](CProgressSink& sink) {
         ProgressObserver observer(sink, "Programming");
-        trovik::SystemSleeper realSleeper;
-        trovik::Sleeper& sleeper = ports.SleeperFor(port.name, realSleeper);
-        if (&sleeper == &realSleeper) trovik::RaiseProcessPriority();
-        outcome = trovik::RunProgramming(words, port.name, ports.Ports(), sleeper, observer);
-        // What the chip held exists nowhere else now: saved as part of the
-        // work, which the end of the program or of the session waits for.
-        if (outcome.ChangedTheChip()) backup = trovik::SaveChipBackup(m_files, backupPath, outcome.before);
-    }, [&](const std::string& failure) {
-        outcome.status = ProgrammingStatus::PortError;
-        outcome.message = failure;
+        job.Run(observer);
     });
 
-    std::string message = outcome.message;
-    if (outcome.status == ProgrammingStatus::Programmed)
-        for (const std::string& note : notes) message += "\n\n" + note;
-    if (backup) {
-        message += "\n\n" + backup->message;
-        if (backup->kind == trovik::BackupOutcome::Kind::Saved)
+    const trovik::ProgramReport& report = job.Report();
+    std::string message = report.problem;
+    for (const std::string& note : report.notes) message += "\n\n" + note;
+    if (report.backup) {
+        message += "\n\n" + report.backup->message;
+        if (report.backup->kind == trovik::BackupOutcome::Kind::Saved)
             message += " It is in " + CurrentFolder() + "; trovik-cli program --image puts it back.";
     }
     AfxMessageBox(message);
@@ -312,41 +286,27 @@ void CConfigDlg::OnProgramPic() {
 
 void CConfigDlg::OnReadPic() {
     // The boxes are not read: reading the chip needs only the port.
-    const std::string port = SelectedPort();
-    trovik::PortEnvironment& ports = Ports();
-    trovik::ChipReadOutcome outcome;
-    RunOnChip(FirstLine(port, ports.EstimateReading(port), false), [&](CProgressSink& sink) {
+    trovik::JobPlace place{m_files, Ports()};
+    trovik::ReadRequest request;
+    request.port.name = SelectedPort();
+    trovik::ReadJob job(place, request);
+    RunOnChip(FirstLine(request.port.name, job.Estimate(), false), [&](CProgressSink& sink) {
         ProgressObserver observer(sink, "Reading");
-        trovik::SystemSleeper realSleeper;
-        trovik::Sleeper& sleeper = ports.SleeperFor(port, realSleeper);
-        if (&sleeper == &realSleeper) trovik::RaiseProcessPriority();
-        outcome = trovik::ReadChip(port, ports.Ports(), sleeper, observer);
-    }, [&](const std::string& failure) {
-        outcome.end = trovik::SessionEnd::PortError;
-        outcome.message = failure;
+        job.Run(observer);
     });
 
-    const trovik::ChipPresence presence = trovik::JudgePresence(outcome.contents);
-    if (outcome.end != trovik::SessionEnd::Completed) {
-        AfxMessageBox(outcome.message + " The window shows what it showed before.");
-    } else if (presence != trovik::ChipPresence::Answers) {
-        AfxMessageBox(trovik::NoChipMessage(presence, port) + " The window shows what it showed before.");
+    const trovik::ReadReport& report = job.Report();
+    if (!report.image) {
+        AfxMessageBox(report.problem + " The window shows what it showed before.");
     } else {
         // The image is kept, as trovik-cli read keeps it, beside the template.
-        const trovik::HexImage image = trovik::ImageFromWords(outcome.contents.words, outcome.contents.configurationWord);
-        const std::string path =
-            trovik::NewTimestampedPath(m_files, ".", trovik::kReadBackPrefix, trovik::LocalTimestamp());
-        const trovik::FileAccess::WriteResult written = m_files.ReplaceFile(path, image.View());
-        const trovik::DecodedSettings decoded = trovik::DecodeSettingsBlock(image);
+        const trovik::DecodedSettings decoded = trovik::DecodeSettingsBlock(*report.image);
         ShowSettings(decoded.settings, false);
-        std::string message = "Read " + std::to_string(trovik::kProgramWordCount) +
-                              " words and the configuration word " +
-                              trovik::HexWord(outcome.contents.configurationWord) + " (device ID " +
-                              trovik::HexWord(outcome.contents.deviceId) + ") from " + port +
+        std::string message = report.summary +
                               "; the window shows the settings they hold. Nothing was written to the chip.\n\n";
-        message += written.failure ? "The image could not be saved as " + path + ": " + *written.failure + "."
-                                   : "The image is saved as " + path + " in " + CurrentFolder() + "." +
-                                         (written.note.empty() ? "" : " " + written.note);
+        message += report.written.failure ? report.problem
+                                          : "The image is saved as " + report.path + " in " + CurrentFolder() + "." +
+                                                trovik::WriteNote(report.written);
         message += NotesText(decoded.notes);
         AfxMessageBox(message);
     }
@@ -390,11 +350,10 @@ void CConfigDlg::OnSaveSettings() {
     const std::string path = dialog.GetPathName();
     const trovik::FileAccess::WriteResult written = m_files.ReplaceFile(path, trovik::WriteSettingsFile(m_settings, true));
     if (written.failure) {
-        AfxMessageBox("The settings could not be saved as " + path + ": " + *written.failure + "." +
-                      (written.earlierIntact ? " Any earlier " + path + " is unchanged." : ""));
+        AfxMessageBox(trovik::NotSavedSentence("The settings", path, written));
         return;
     }
-    AfxMessageBox("Settings saved as " + path + "." + (written.note.empty() ? "" : " " + written.note));
+    AfxMessageBox(trovik::SavedSentence("Settings", path, written));
 }
 
 void CConfigDlg::ShowSettings(trovik::TrackerSettings settings, bool withWindowSettings) {
@@ -410,22 +369,9 @@ void CConfigDlg::ShowSettings(trovik::TrackerSettings settings, bool withWindowS
     ShowProfile(m_settings.shownProfile);
 }
 
-void CConfigDlg::RunOnChip(const std::string& firstLine, const std::function<void(CProgressSink&)>& work,
-                           const std::function<void(const std::string&)>& failed) {
+void CConfigDlg::RunOnChip(const std::string& firstLine, const std::function<void(CProgressSink&)>& work) {
     m_bWorking = true;
-    AfxRunWithProgress(AfxGetAppName(), firstLine, static_cast<int>(trovik::kProgramWordCount),
-                       [&](CProgressSink& sink) {
-                           try {
-                               work(sink);
-                           } catch (const std::exception& e) {
-                               failed(std::string("The run stopped: ") + e.what() +
-                                      ". The chip was taken out of program mode and the port closed.");
-                           } catch (...) {
-                               failed("The run stopped after an unexpected error. The chip was taken out of "
-                                      "program mode and the port closed.");
-                           }
-                       },
-                       this);
+    AfxRunWithProgress(AfxGetAppName(), firstLine, static_cast<int>(trovik::kProgramWordCount), work, this);
     m_bWorking = false;
 }
 
@@ -446,9 +392,8 @@ std::string CConfigDlg::CurrentFolder() {
 
 trovik::PortEnvironment& CConfigDlg::Ports() {
     if (m_pPorts == nullptr) {
-        m_ownPorts = std::make_unique<trovik::PortEnvironment>(m_machinePorts, m_files);
-        UseMachineKnowledge(*m_ownPorts);
-        m_pPorts = m_ownPorts.get();
+        m_ownPorts = std::make_unique<trovik::MachinePorts>(m_files);
+        m_pPorts = &m_ownPorts->Environment();
     }
     return *m_pPorts;
 }

@@ -8,8 +8,8 @@
 #include "framework/afxprogress.h"
 #include "framework/afxwin.h"
 #include "platform/file_access.h"
-#include "platform/serial_ports.h"
 #include "resources/resource.h"
+#include "resources/setting_controls.h"
 #include "settings/settings_fields.h"
 #include "settings/tracker_settings.h"
 #include "ui/programming_ports.h"
@@ -70,18 +70,15 @@ private:
     // Shows one profile's controls and hides the other's.
     void ShowProfile(int shown);
     trovik::PortEnvironment& Ports();
-    // Runs work on the chip beside the progress box; `failed` gets the
-    // message when the work throws.
-    void RunOnChip(const std::string& firstLine, const std::function<void(CProgressSink&)>& work,
-                   const std::function<void(const std::string&)>& failed);
+    // Runs a job with the chip beside the progress box.
+    void RunOnChip(const std::string& firstLine, const std::function<void(CProgressSink&)>& work);
     static std::string CurrentFolder();
 
     trovik::TrackerSettings m_settings;
     HICON m_hIcon;
     trovik::SystemFileAccess m_files;
     trovik::PortEnvironment* m_pPorts = nullptr;
-    trovik::SystemPortFactory m_machinePorts;
-    std::unique_ptr<trovik::PortEnvironment> m_ownPorts;
+    std::unique_ptr<trovik::MachinePorts> m_ownPorts;
     CComboBox m_comPort;
     bool m_bWorking = false;          // a run on the chip is under way
     bool m_bCloseWhenDone = false;    // the user closed the dialog meanwhile

@@ -3,25 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "image/word_table.h"
-
 #include "platform/ftdi_port.h"
 #include "platform/port_adapter.h"
 #include "platform/serial_ports.h"
 #include "settings/tracker_settings.h"
-#include "sim/run_estimate.h"
+#include "text/time_text.h"
 
-std::unique_ptr<trovik::PortEnvironment> MakeProgrammingPorts(trovik::PortFactory& machinePorts,
-                                                              trovik::FileAccess& files) {
+std::unique_ptr<trovik::MachinePorts> MakeProgrammingPorts(trovik::FileAccess& files) {
     const char* simName = std::getenv("TROVIK_SIMULATED_PORT");
-    auto ports = std::make_unique<trovik::PortEnvironment>(machinePorts, files, simName != nullptr ? simName : "");
-    UseMachineKnowledge(*ports);
-    return ports;
-}
-
-void UseMachineKnowledge(trovik::PortEnvironment& ports) {
-    ports.SetMachineKnowledge(
-        {[](const std::string& name) { return trovik::IdentifyPortAdapter(name); }, trovik::MeasuredTimingsPath()});
+    return std::make_unique<trovik::MachinePorts>(files, simName != nullptr ? simName : "");
 }
 
 std::string PortDevice(const trovik::PortEnvironment& ports, const std::string& portName) {
@@ -73,11 +63,10 @@ std::vector<PortListEntry> OtherPortEntries(const trovik::PortListResult& listin
     return entries;
 }
 
-std::string ProgressText(const std::string& doing, std::size_t word, std::size_t written,
-                         std::optional<std::chrono::nanoseconds> left) {
-    std::string line = doing + " word " + std::to_string(std::min(word + 1, trovik::kProgramWordCount)) + " of " +
-                       std::to_string(trovik::kProgramWordCount);
-    if (doing == "Programming") line += "; " + std::to_string(written) + " written so far";
-    if (left) line += "; about " + trovik::MinutesSeconds(*left) + " left";
+std::string ProgressText(const std::string& doing, const trovik::JobProgress& progress) {
+    std::string line = doing + " word " + std::to_string(std::min(progress.done + 1, progress.total)) + " of " +
+                       std::to_string(progress.total);
+    if (doing == "Programming") line += "; " + std::to_string(progress.written) + " written so far";
+    if (progress.left) line += "; about " + trovik::MinutesSeconds(*progress.left) + " left";
     return line + ".";
 }

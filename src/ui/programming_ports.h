@@ -6,17 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "image/file_access.h"
-#include "programmer/serial_port.h"
-#include "sim/port_environment.h"
+#include "actions/job.h"
+#include "files/file_access.h"
 
 // The machine's ports with what the machine knows of them (the adapter
 // behind each, the settle times probe measured), or the simulated chip
-// TROVIK_SIMULATED_PORT names.
-std::unique_ptr<trovik::PortEnvironment> MakeProgrammingPorts(trovik::PortFactory& machinePorts,
-                                                              trovik::FileAccess& files);
-// Tells `ports` what the machine knows of its ports.
-void UseMachineKnowledge(trovik::PortEnvironment& ports);
+// TROVIK_SIMULATED_PORT names behind every one of them.
+std::unique_ptr<trovik::MachinePorts> MakeProgrammingPorts(trovik::FileAccess& files);
 
 // What a name of the port list opens, for its tip: "/dev/ttyS0", or "a
 // simulated chip (sim)".
@@ -43,6 +39,5 @@ struct PortListEntry {
 std::vector<PortListEntry> OtherPortEntries(const trovik::PortListResult& listing);
 
 // The progress box's line: "Programming word 12 of 1024; 3 written so
-// far; about 6:20 left." `left` is shown when known.
-std::string ProgressText(const std::string& doing, std::size_t word, std::size_t written,
-                         std::optional<std::chrono::nanoseconds> left);
+// far; about 6:20 left." The time left is shown when known.
+std::string ProgressText(const std::string& doing, const trovik::JobProgress& progress);

@@ -15,7 +15,8 @@
 #include "image/image_words.h"
 #include "image/hex_image.h"
 #include "platform/file_access.h"
-#include "sim/line_trace.h"
+#include "programmer/line_trace.h"
+#include "sim/trace_replay.h"
 #include "sim/sim_ports.h"
 #include "support/pseudo_terminal_port.h"
 

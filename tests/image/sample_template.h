@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "image/file_access.h"
+#include "files/file_access.h"
 #include "image/hex_image.h"
 
 namespace trovik::testing {

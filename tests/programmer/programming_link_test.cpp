@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "programmer/programming_link.h"
-#include "sim/line_trace.h"
+#include "programmer/line_trace.h"
 #include "sim/virtual_clock.h"
 
 namespace trovik {

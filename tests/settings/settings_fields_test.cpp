@@ -129,7 +129,7 @@ TEST(FillSettings, ReportsOnlyTheFirstFailingFieldInReadingOrder) {
     TrackerSettings settings;
     auto failure = FillSettings(form, settings);
     ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->field->controlId, 1021);
+    EXPECT_EQ(QualifiedKey(*failure->field), "autoTxDelayMs");
     EXPECT_EQ(failure->message, "Please enter an integer between 35 and 1700.");
 
     // Icon 1's hex check comes before icon 2's length check.
@@ -138,7 +138,7 @@ TEST(FillSettings, ReportsOnlyTheFirstFailingFieldInReadingOrder) {
     icons.SetText(*FindFieldByKey("configuration1.iconCode"), "zz");
     failure = FillSettings(icons, settings);
     ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->field->controlId, 1008);
+    EXPECT_EQ(QualifiedKey(*failure->field), "configuration1.iconCode");
 }
 
 TEST(FillSettings, FlagsAndListsAreTakenAsGiven) {

@@ -9,7 +9,8 @@
 #include "programmer/programming_link.h"
 #include "programmer/programming_run.h"
 #include "image/image_words.h"
-#include "sim/line_trace.h"
+#include "programmer/line_trace.h"
+#include "sim/trace_replay.h"
 #include "sim/sim_ports.h"
 
 namespace trovik {

@@ -12,8 +12,8 @@
 #include "programmer/ftdi_bitbang_port.h"
 #include "programmer/programming_link.h"
 #include "programmer/programming_run.h"
-#include "sim/port_environment.h"
-#include "sim/run_estimate.h"
+#include "actions/port_environment.h"
+#include "actions/run_estimate.h"
 #include "sim/sim_ports.h"
 #include "sim/simulated_ft232r.h"
 

@@ -25,12 +25,13 @@
 #include "framework/afxprogress.h"
 #include "framework/afxwin.h"
 #include "framework/app_state.h"
-#include "image/hex_export.h"
+#include "actions/export_job.h"
 #include "platform/file_access.h"
 #include "programmer/programming_run.h"
 #include "image/image_words.h"
 #include "resources/resource.h"
 #include "resources/resource_data.h"
+#include "resources/setting_controls.h"
 #include "settings/settings_fields.h"
 #include "settings_file/settings_file.h"
 #include "sim/simulated_chip.h"
@@ -143,8 +144,8 @@ void ConfigDlgTest::templateAgreesWithFieldTable() {
     for (const trovik::SettingsField& field : trovik::kSettingsFields) {
         const rs::DialogControl* control = nullptr;
         for (const rs::DialogControl& c : dialogTemplate->controls)
-            if (c.id == field.controlId) control = &c;
-        QVERIFY2(control != nullptr, qPrintable(QString::number(field.controlId)));
+            if (c.id == trovik::ControlOf(field)) control = &c;
+        QVERIFY2(control != nullptr, qPrintable(QString::number(trovik::ControlOf(field))));
         const bool number = field.kind == trovik::FieldKind::Int || field.kind == trovik::FieldKind::Byte;
         if (number || field.kind == trovik::FieldKind::Text) {
             QCOMPARE(control->kind, rs::ControlKind::Edit);
@@ -200,7 +201,7 @@ void ConfigDlgTest::openingState() {
     QVERIFY(ports->toolTip().contains(QStringLiteral("simulated chip")));
     // Every setting's control is found by its key.
     for (const trovik::SettingsField& field : trovik::kSettingsFields)
-        QCOMPARE(window->findChild<QWidget*>(QString::fromStdString(trovik::QualifiedKey(field))), Control(field.controlId));
+        QCOMPARE(window->findChild<QWidget*>(QString::fromStdString(trovik::QualifiedKey(field))), Control(trovik::ControlOf(field)));
 
     // The focus starts on the first tab stop, and Tab walks the visible tab
     // stops in template order, past the radio buttons and around again.
@@ -393,7 +394,7 @@ void ConfigDlgTest::createHexFileMatchesCli() {
     };
     QStringList arguments{QStringLiteral("export")};
     for (const auto& row : typed) {
-        const bool second = trovik::FindFieldByControl(row.id)->profile == 1;
+        const bool second = trovik::FieldOfControl(row.id)->profile == 1;
         Click(second ? IDC_CONFIGURATION2 : IDC_CONFIGURATION1);
         TypeInto(row.id, QString::fromUtf8(row.value));
         arguments << QStringLiteral("--set") << QStringLiteral("%1=%2").arg(row.key, row.value);
@@ -535,7 +536,7 @@ void ConfigDlgTest::programPicKeepsABackup() {
     // written, beside the template, and the message says where.
     trovik::TrackerSettings old;
     old.profiles[0].callsign = "OLD1";
-    QVERIFY(trovik::ExportHexFile(m_files, old, "TROVIK.HEX", "OLD.HEX").status == trovik::ExportStatus::Saved);
+    QVERIFY(trovik::ExportHexFile(m_files, old, "TROVIK.HEX", "OLD.HEX").outcome == trovik::JobOutcome::Done);
     trovik::PortEnvironment ports(m_files, "sim:image=OLD.HEX");
     m_dlg->SetProgrammingPorts(ports);
     Click(IDOK);
@@ -667,9 +668,9 @@ void ConfigDlgTest::portListOffersAnFt232rsFastModeAndProgressSaysTimeLeft() {
     QVERIFY(entries[1].device.find("synchronous bit-bang") != std::string::npos);
     QCOMPARE(entries[2].port, std::string("/dev/ttyUSB1"));
 
-    QCOMPARE(ProgressText("Programming", 11, 3, std::chrono::seconds(380)),
+    QCOMPARE(ProgressText("Programming", {11, 1024, 3, std::chrono::seconds(380)}),
              std::string("Programming word 12 of 1024; 3 written so far; about 6:20 left."));
-    QCOMPARE(ProgressText("Reading", 1023, 0, std::nullopt), std::string("Reading word 1024 of 1024."));
+    QCOMPARE(ProgressText("Reading", {1023, 1024, 0, std::nullopt}), std::string("Reading word 1024 of 1024."));
 }
 
 void ConfigDlgTest::readPicShowsWhatTheChipHolds() {
@@ -677,7 +678,7 @@ void ConfigDlgTest::readPicShowsWhatTheChipHolds() {
     onChip.profiles[0].callsign = "READ1";
     onChip.profiles[1].path = "WIDE1-1";
     onChip.autoTxDelayMs = 500;
-    QVERIFY(trovik::ExportHexFile(m_files, onChip, "TROVIK.HEX", "CHIP.HEX").status == trovik::ExportStatus::Saved);
+    QVERIFY(trovik::ExportHexFile(m_files, onChip, "TROVIK.HEX", "CHIP.HEX").outcome == trovik::JobOutcome::Done);
     trovik::PortEnvironment ports(m_files, "sim:image=CHIP.HEX");
     m_dlg->SetProgrammingPorts(ports);
     TypeInto(IDC_SSID1, QStringLiteral("99"));  // a wrong box does not keep the chip from being read

@@ -32,6 +32,7 @@
 #include "platform/file_access.h"
 #include "resources/resource.h"
 #include "resources/resource_data.h"
+#include "resources/setting_controls.h"
 #include "ui/config_app.h"
 #include "ui/config_dlg.h"
 
@@ -243,8 +244,8 @@ void DialogLookTest::controlsAreAnnouncedByTheirLabels() {
     };
     // Configuration 2's controls share Configuration 1's labels.
     auto labelOf = [&labels](int id) -> QString {
-        if (const trovik::SettingsField* field = trovik::FindFieldByControl(id); field != nullptr && field->profile == 1)
-            id = trovik::FindField(field->id, 0).controlId;
+        if (const trovik::SettingsField* field = trovik::FieldOfControl(id); field != nullptr && field->profile == 1)
+            id = trovik::ControlOf(trovik::FindField(field->id, 0));
         auto it = labels.find(id);
         return it != labels.end() ? it->second : QString();
     };

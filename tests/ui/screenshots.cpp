@@ -19,11 +19,11 @@
 #include <functional>
 #include <memory>
 
-#include "image/hex_export.h"
+#include "actions/export_job.h"
 #include "modal_watch.h"
 #include "platform/file_access.h"
 #include "resources/resource.h"
-#include "sim/port_environment.h"
+#include "actions/port_environment.h"
 #include "ui/about_dlg.h"
 #include "ui/config_app.h"
 #include "ui/config_dlg.h"
@@ -132,8 +132,8 @@ public:
         onChip.profiles[0].beaconText = "Mobile, 144.800";
         QPixmap picture;
         if (QFile::copy(QStringLiteral(TROVIK_SOURCE_DIR "/examples/TROVIK.HEX"), QStringLiteral("TROVIK.HEX")) &&
-            trovik::ExportHexFile(m_files, onChip, "TROVIK.HEX", "TRACKER.HEX").status ==
-                trovik::ExportStatus::Saved) {
+            trovik::ExportHexFile(m_files, onChip, "TROVIK.HEX", "TRACKER.HEX").outcome ==
+                trovik::JobOutcome::Done) {
             m_ports = std::make_unique<trovik::PortEnvironment>(m_files, "sim:image=TRACKER.HEX");
             m_dialog->SetProgrammingPorts(*m_ports);
             WhenModalAppears([&](QWidget* box) { picture = Picture(window, box); });

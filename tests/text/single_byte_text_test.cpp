@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "settings/single_byte_text.h"
+#include "text/single_byte_text.h"
 
 namespace trovik {
 namespace {

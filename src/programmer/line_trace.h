@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "programmer/serial_port.h"
-#include "sim/simulated_chip.h"
 
 namespace trovik {
 
@@ -76,15 +75,5 @@ private:
     Sleeper& inner_;
     LineTrace& trace_;
 };
-
-struct ReplayResult {
-    bool ok = true;
-    std::string error;  // the first line the chip disagrees with, or a line not understood
-};
-
-// Plays a trace's line changes, pauses and sleeps into `chip` on a virtual
-// clock starting at 0, and checks every CTS line against the level the chip
-// drives at that moment. Shows that a trace is what a chip would have seen.
-ReplayResult ReplayLineTrace(std::string_view trace, SimulatedChip& chip);
 
 }  // namespace trovik

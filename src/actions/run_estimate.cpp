@@ -1,4 +1,4 @@
-#include "sim/run_estimate.h"
+#include "actions/run_estimate.h"
 
 #include <cstdio>
 
@@ -73,12 +73,5 @@ std::optional<std::chrono::nanoseconds> TimeLeft(std::chrono::nanoseconds sinceF
     return sinceFirst / static_cast<long>(done - 1) * static_cast<long>(total - done);
 }
 
-std::string MinutesSeconds(std::chrono::nanoseconds time) {
-    const long long seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(time + std::chrono::milliseconds(500)).count();
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
-    return text;
-}
 
 }  // namespace trovik

@@ -1,7 +1,9 @@
-#include "sim/port_environment.h"
+#include "actions/port_environment.h"
 
 #include "programmer/ftdi_bitbang_port.h"
-#include "sim/run_estimate.h"
+#include "actions/run_estimate.h"
+#include "platform/port_adapter.h"
+#include "platform/serial_ports.h"
 
 namespace trovik {
 
@@ -138,6 +140,12 @@ RunEstimate PortEnvironment::EstimateReading(const std::string& name) const {
     RunEstimate estimate{{}, TimingFor(name)};
     estimate.duration = EstimateRunDuration(CountReadingRun(estimate.timing), estimate.timing);
     return estimate;
+}
+
+MachinePorts::MachinePorts(FileAccess& files, std::string simulateEvery)
+    : system_(std::make_unique<SystemPortFactory>()), environment_(*system_, files, std::move(simulateEvery)) {
+    environment_.SetMachineKnowledge(
+        {[](const std::string& name) { return IdentifyPortAdapter(name); }, MeasuredTimingsPath()});
 }
 
 }  // namespace trovik

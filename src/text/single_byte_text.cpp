@@ -1,4 +1,4 @@
-#include "settings/single_byte_text.h"
+#include "text/single_byte_text.h"
 
 #include <cstdint>
 

@@ -5,9 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "image/word_table.h"
+#include "programmer/word_table.h"
 #include "programmer/chip_probe.h"
 #include "programmer/port_timing.h"
+#include "text/time_text.h"
 
 namespace trovik {
 
@@ -31,7 +32,5 @@ std::chrono::nanoseconds EstimateRunDuration(const OperationCounts& counts, cons
 std::optional<std::chrono::nanoseconds> TimeLeft(std::chrono::nanoseconds sinceFirst, std::size_t done,
                                                  std::size_t total);
 
-// A time as m:ss, rounded to the second ("6:05").
-std::string MinutesSeconds(std::chrono::nanoseconds time);
 
 }  // namespace trovik

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "image/file_access.h"
-#include "image/word_table.h"
+#include "files/file_access.h"
+#include "programmer/word_table.h"
 #include "programmer/port_timing.h"
 #include "programmer/serial_port.h"
 #include "sim/sim_ports.h"
@@ -95,6 +95,22 @@ private:
     MachinePortKnowledge machine_;
     std::optional<std::chrono::microseconds> settleOverride_;
     std::unique_ptr<Router> router_;
+};
+
+// The machine's own ports, with what the machine knows of them (the
+// adapter behind each, the settle times probe measured), and a simulated
+// chip behind every "sim..." name, or behind every name when
+// `simulateEvery` is set (the window's TROVIK_SIMULATED_PORT).
+class MachinePorts {
+public:
+    explicit MachinePorts(FileAccess& files, std::string simulateEvery = {});
+    MachinePorts(const MachinePorts&) = delete;
+    MachinePorts& operator=(const MachinePorts&) = delete;
+    PortEnvironment& Environment() { return environment_; }
+
+private:
+    std::unique_ptr<PortFactory> system_;
+    PortEnvironment environment_;
 };
 
 // One minute: a run expected to take longer says so before it starts.

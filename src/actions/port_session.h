@@ -1,0 +1,87 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "actions/job.h"
+#include "actions/run_estimate.h"
+#include "platform/timing.h"
+#include "programmer/line_trace.h"
+#include "programmer/program_mode_session.h"
+
+namespace trovik {
+
+// The ports, the sleeps, the timing and the optional line trace of one job
+// with the chip: the machine's ports or a simulated chip ("sim..."), the
+// virtual clock for simulated ones, the settle time asked for or the one
+// the port needs; the process's priority raised for a run on real time.
+class PortSession {
+public:
+    PortSession(JobPlace& place, const PortRequest& request);
+    ~PortSession();
+    PortSession(const PortSession&) = delete;
+    PortSession& operator=(const PortSession&) = delete;
+
+    PortFactory& Ports();
+    Sleeper& Timing();
+    PortEnvironment& Environment() { return place_.ports; }
+    const std::string& PortName() const { return request_.name; }
+
+    // Before the port is opened: why the trace cannot be written, if it
+    // cannot (it is written with its first line).
+    std::optional<std::string> CheckTrace();
+    // Writes the trace when one was asked for: why it could not be, if not.
+    std::optional<std::string> WriteTrace();
+    // Raises the process's priority when the run's sleeps are real ones (a
+    // machine's port, or sim:realtime); simulated runs need no help.
+    void PrepareToRun();
+
+    RunEstimate EstimateProgramming(const ChipWords& words, bool readForBackup) const;
+    RunEstimate EstimateReading() const;
+    // After words that did not read as expected: on a USB adapter whose
+    // status reads may lag, how to find the settle time it needs; empty
+    // for any other port.
+    std::string SettleHint() const;
+
+private:
+    JobPlace& place_;
+    PortRequest request_;
+    SystemSleeper systemSleeper_;
+    PortFactory* ports_;
+    Sleeper* sleeper_;
+    std::ostringstream traceText_;
+    LineTrace trace_;
+    TracingPortFactory tracingPorts_;
+    TracingSleeper tracingSleeper_;
+};
+
+// Tells a job's observer how far a session has come, with the time left at
+// the pace of the words so far, and passes its stop requests on.
+class PacedObserver : public SessionObserver {
+public:
+    explicit PacedObserver(JobObserver& observer) : observer_(observer) {}
+    void OnProgress(std::size_t done, std::size_t written) override;
+    bool StopRequested() override { return observer_.StopRequested(); }
+
+private:
+    JobObserver& observer_;
+    std::chrono::steady_clock::time_point first_{};
+};
+
+// What the timing of a run on a port comes to, for a message: "a line
+// change costs about 1 ms there; each bit read waits 3 ms (its driver
+// answers status reads from a copy ...)".
+std::string DescribeTiming(const PortTiming& timing);
+
+// "this run takes up to about 4:07 (m:ss) on COM3: <timing>", for a run
+// that takes more than a minute; empty for a shorter one.
+std::string LongRunSentence(const RunEstimate& estimate, const std::string& portName, bool upTo);
+
+// A settle time as the user gives it: "1.5" (milliseconds, at most three
+// decimals, up to the longest a run takes) as a time; nullopt for anything
+// else.
+std::optional<std::chrono::microseconds> ParseSettleMs(const std::string& text);
+
+}  // namespace trovik

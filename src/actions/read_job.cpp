@@ -1,0 +1,78 @@
+#include "actions/read_job.h"
+
+#include <exception>
+
+#include "actions/port_session.h"
+#include "files/saved_file.h"
+#include "image/chip_backup.h"
+#include "image/image_words.h"
+#include "platform/local_time.h"
+#include "text/hex_text.h"
+
+namespace trovik {
+
+WholeChipRead ReadWholeChip(PortSession& session, JobObserver& observer) {
+    WholeChipRead result;
+    session.PrepareToRun();
+    PacedObserver paced(observer);
+    try {
+        result.read = ReadChip(session.PortName(), session.Ports(), session.Timing(), paced);
+    } catch (const std::exception& e) {
+        result.read = {};
+        result.read.end = SessionEnd::PortError;
+        result.read.message = std::string("The run stopped: ") + e.what() +
+                              ". The chip was taken out of program mode and the port closed.";
+    }
+    result.traceProblem = session.WriteTrace();
+    result.settleHint = session.SettleHint();
+    return result;
+}
+
+ReadJob::ReadJob(JobPlace& place, ReadRequest request)
+    : place_(place), request_(std::move(request)), session_(std::make_unique<PortSession>(place, request_.port)) {}
+
+ReadJob::~ReadJob() = default;
+
+RunEstimate ReadJob::Estimate() const { return session_->EstimateReading(); }
+
+const ReadReport& ReadJob::Run(JobObserver& observer) {
+    const std::string& port = request_.port.name;
+    WholeChipRead whole = ReadWholeChip(*session_, observer);
+    report_.read = whole.read;
+    report_.traceProblem = whole.traceProblem;
+    report_.settleHint = whole.settleHint;
+    const ChipReadOutcome& read = report_.read;
+    switch (read.end) {
+        case SessionEnd::PortError:
+            report_.outcome = JobOutcome::PortProblem;
+            report_.problem = read.message;
+            return report_;
+        case SessionEnd::Interrupted:
+            report_.outcome = JobOutcome::Stopped;
+            report_.problem = read.message;
+            return report_;
+        case SessionEnd::Completed: break;
+    }
+    if (const ChipPresence presence = JudgePresence(read.contents); presence != ChipPresence::Answers) {
+        report_.outcome = JobOutcome::ChipProblem;
+        report_.problem = NoChipMessage(presence, port);
+        return report_;
+    }
+    report_.summary = "Read " + std::to_string(kProgramWordCount) + " words and the configuration word " +
+                      HexWord(read.contents.configurationWord) + " (device ID " + HexWord(read.contents.deviceId) +
+                      ") from " + port;
+    report_.image = ImageFromWords(read.contents.words, read.contents.configurationWord);
+    report_.path = !request_.outputPath.empty()
+                       ? request_.outputPath
+                       : NewTimestampedPath(place_.files, request_.folder, kReadBackPrefix, LocalTimestamp());
+    report_.written = place_.files.ReplaceFile(report_.path, report_.image->View());
+    if (report_.written.failure) {
+        report_.outcome = JobOutcome::FileProblem;
+        report_.problem = NotSavedSentence("The image", report_.path, report_.written);
+    } else if (report_.traceProblem) {
+        report_.outcome = JobOutcome::FileProblem;
+    }
+    return report_;
+}
+
+}  // namespace trovik

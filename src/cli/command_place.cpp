@@ -1,0 +1,22 @@
+#include "cli/command_place.h"
+
+#include "cli/interrupt_guard.h"
+
+namespace trovik::cli {
+
+CommandPlace::CommandPlace(CliContext& context, PortsInstead instead)
+    : files_(context.files, context.out), machine_(files_), place_{files_, machine_.Environment(), instead} {}
+
+int ExitCodeFor(JobOutcome outcome) {
+    switch (outcome) {
+        case JobOutcome::Done: return kExitOk;
+        case JobOutcome::Refused: return kExitUsage;
+        case JobOutcome::FileProblem:
+        case JobOutcome::PortProblem: return kExitFile;
+        case JobOutcome::ChipProblem: return kExitVerify;
+        case JobOutcome::Stopped: return InterruptGuard::ExitCode();
+    }
+    return kExitFile;
+}
+
+}  // namespace trovik::cli

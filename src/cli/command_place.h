@@ -1,0 +1,27 @@
+#pragma once
+
+#include "actions/job.h"
+#include "cli/cli_command.h"
+#include "cli/output_files.h"
+
+namespace trovik::cli {
+
+// Where a command's job works: the command's files (where "-" is standard
+// output) and the machine's ports with a simulated chip behind "sim..."
+// names, or the ports and sleeps a test gives instead.
+class CommandPlace {
+public:
+    CommandPlace(CliContext& context, PortsInstead instead);
+    JobPlace& Place() { return place_; }
+
+private:
+    OutputFiles files_;
+    MachinePorts machine_;
+    JobPlace place_;
+};
+
+// The exit code for how a job ended: 0 done, 2 refused, 3 a file or the
+// port, 4 the chip, 128 + the signal's number when stopped.
+int ExitCodeFor(JobOutcome outcome);
+
+}  // namespace trovik::cli
