@@ -166,9 +166,10 @@ void RealtimeRunOfABlankChip(benchmark::State& state) {
         TimedSleeper timed(system);
         Sleeper& sleeper = state.range(0) != 0 ? static_cast<Sleeper&>(timed) : system;
         SessionObserver observer;
+        ProgrammingOptions options;
+        options.readFirst = state.range(1) != 0;
         const auto start = std::chrono::steady_clock::now();
-        const ProgrammingOutcome outcome =
-            RunProgramming(words, "sim:realtime", ports, sleeper, observer, {.readForBackup = state.range(1) != 0});
+        const ProgrammingOutcome outcome = RunProgramming(words, "sim:realtime", ports, sleeper, observer, options);
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         if (outcome.status != ProgrammingStatus::Programmed) state.SkipWithError("the run failed");
         ratio = took.count() / mandatedMs;

@@ -18,6 +18,9 @@ struct ImageChoice {
     TrackerSettings settings;  // checked already; they also choose the port
     std::string templatePath = kTemplateFileName;
     std::string imagePath;  // when set, this image as it is, and the settings only choose the port
+    // The configuration word to program, over the image's own; an image
+    // that has none and is given none leaves the chip's as it is.
+    std::optional<std::uint16_t> configurationWord;
 };
 
 struct ChipImage {

@@ -34,6 +34,9 @@ struct JobProgress {
     // How long the rest takes at the pace so far; none before the second
     // word and after the last.
     std::optional<std::chrono::nanoseconds> left;
+    // A programming run reading the whole chip before it writes; `done`
+    // counts the words read, and starts again when the writing does.
+    bool readingFirst = false;
 };
 
 // What a front end shows of a running job, and how it asks it to stop.

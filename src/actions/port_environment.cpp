@@ -129,10 +129,10 @@ std::string PortEnvironment::Remember(const std::string& name, const MeasuredTim
 }
 
 RunEstimate PortEnvironment::EstimateProgramming(const std::string& name, const ChipWords& words,
-                                                 bool readForBackup) const {
+                                                 bool readFirst) const {
     RunEstimate estimate{{}, TimingFor(name)};
     estimate.duration =
-        EstimateRunDuration(CountProgrammingRun(words, readForBackup, false, estimate.timing), estimate.timing);
+        EstimateRunDuration(CountProgrammingRun(words, readFirst, false, estimate.timing), estimate.timing);
     return estimate;
 }
 

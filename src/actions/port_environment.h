@@ -75,7 +75,7 @@ public:
     const std::string& TimingsFile() const { return machine_.timingsFile; }
 
     // How long a run on `name` will take.
-    RunEstimate EstimateProgramming(const std::string& name, const ChipWords& words, bool readForBackup) const;
+    RunEstimate EstimateProgramming(const std::string& name, const ChipWords& words, bool readFirst) const;
     RunEstimate EstimateReading(const std::string& name) const;
 
     // For tests and demonstrations: the name the last run asked for, and the

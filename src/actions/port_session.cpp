@@ -63,8 +63,8 @@ void PortSession::PrepareToRun() {
     if (sleeper_ == &systemSleeper_) RaiseProcessPriority();
 }
 
-RunEstimate PortSession::EstimateProgramming(const ChipWords& words, bool readForBackup) const {
-    return place_.ports.EstimateProgramming(request_.name, words, readForBackup);
+RunEstimate PortSession::EstimateProgramming(const ChipWords& words, bool readFirst) const {
+    return place_.ports.EstimateProgramming(request_.name, words, readFirst);
 }
 
 RunEstimate PortSession::EstimateReading() const { return place_.ports.EstimateReading(request_.name); }
@@ -99,8 +99,16 @@ std::optional<std::chrono::microseconds> ParseSettleMs(const std::string& text) 
 
 void PacedObserver::OnProgress(std::size_t done, std::size_t written) {
     const auto now = std::chrono::steady_clock::now();
-    if (done <= 1) first_ = now;
-    observer_.OnProgress({done, kProgramWordCount, written, TimeLeft(now - first_, done, kProgramWordCount)});
+    const std::size_t step = passesDone_ * kProgramWordCount + done;
+    if (step <= 1) first_ = now;
+    observer_.OnProgress(
+        {done, kProgramWordCount, written, TimeLeft(now - first_, step, passes_ * kProgramWordCount), readingFirst_});
+}
+
+void PacedObserver::OnWriting() {
+    if (!readingFirst_) return;
+    readingFirst_ = false;
+    passesDone_ = 1;
 }
 
 }  // namespace trovik

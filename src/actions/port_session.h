@@ -38,7 +38,7 @@ public:
     // machine's port, or sim:realtime); simulated runs need no help.
     void PrepareToRun();
 
-    RunEstimate EstimateProgramming(const ChipWords& words, bool readForBackup) const;
+    RunEstimate EstimateProgramming(const ChipWords& words, bool readFirst) const;
     RunEstimate EstimateReading() const;
     // After words that did not read as expected: on a USB adapter whose
     // status reads may lag, how to find the settle time it needs; empty
@@ -59,14 +59,21 @@ private:
 
 // Tells a job's observer how far a session has come, with the time left at
 // the pace of the words so far, and passes its stop requests on.
+// A run that reads first takes two passes over the words; the time left
+// counts both.
 class PacedObserver : public SessionObserver {
 public:
-    explicit PacedObserver(JobObserver& observer) : observer_(observer) {}
+    explicit PacedObserver(JobObserver& observer, bool readingFirst = false)
+        : observer_(observer), readingFirst_(readingFirst), passes_(readingFirst ? 2 : 1) {}
     void OnProgress(std::size_t done, std::size_t written) override;
+    void OnWriting() override;
     bool StopRequested() override { return observer_.StopRequested(); }
 
 private:
     JobObserver& observer_;
+    bool readingFirst_;
+    std::size_t passes_;
+    std::size_t passesDone_ = 0;
     std::chrono::steady_clock::time_point first_{};
 };
 

@@ -15,9 +15,9 @@ namespace trovik {
 // Where a programming run keeps what the chip held before.
 struct BackupRequest {
     enum class Kind {
-        Timestamped,  // a new TROVIK-BACKUP-<date>-<time>.HEX in `folder`
-        AtPath,       // `path`, which must not exist
-        None,         // no backup
+        Timestamped,  // a new TROVIK-BACKUP-<date>-<time>.HEX in `folder` ("-2", "-3" ... when taken)
+        AtPath,       // `path`, which must not exist, then or later
+        None,         // no backup: the protocol's loop, word by word
     };
     Kind kind = Kind::Timestamped;
     std::string path;
@@ -28,6 +28,7 @@ struct ProgramRequest {
     ImageChoice image;
     PortRequest port;
     BackupRequest backup;
+    bool anyChip = false;  // write a chip whatever its device ID says
 };
 
 struct ProgramReport {
@@ -49,7 +50,10 @@ struct ProgramReport {
     std::vector<std::string> notes;  // what the user should know of the image, after a good run
     std::string settleHint;     // after Verify Failed, on a USB adapter
     std::string backupPath;     // where the backup goes, once chosen
-    std::optional<BackupOutcome> backup;  // when the run changed the chip and a backup was asked for
+    std::optional<BackupOutcome> backup;  // once the run read the whole chip with a backup asked for
+    // "'trovik-cli program --image B.HEX --port COM3' puts it back.", once
+    // a backup is saved.
+    std::string restoreAdvice;
     std::optional<std::string> traceProblem;  // the trace could not be written after the run
 };
 

@@ -7,6 +7,7 @@
 #include "image/chip_backup.h"
 #include "image/image_words.h"
 #include "platform/local_time.h"
+#include "programmer/programming_run.h"
 #include "text/hex_text.h"
 
 namespace trovik {
@@ -61,11 +62,42 @@ const ReadReport& ReadJob::Run(JobObserver& observer) {
     report_.summary = "Read " + std::to_string(kProgramWordCount) + " words and the configuration word " +
                       HexWord(read.contents.configurationWord) + " (device ID " + HexWord(read.contents.deviceId) +
                       ") from " + port;
-    report_.image = ImageFromWords(read.contents.words, read.contents.configurationWord);
+    report_.image = ImageFromChip(read.contents);
     report_.path = !request_.outputPath.empty()
                        ? request_.outputPath
-                       : NewTimestampedPath(place_.files, request_.folder, kReadBackPrefix, LocalTimestamp());
-    report_.written = place_.files.ReplaceFile(report_.path, report_.image->View());
+                       : TimestampedPath(request_.folder, kReadBackPrefix, LocalTimestamp());
+    const std::optional<std::string> refusal =
+        request_.anyChip ? std::nullopt : RefuseDeviceId(read.contents.deviceId, port);
+    if (refusal) {
+        // Kept for a look, never where a good read or a backup would go.
+        report_.doubtful = true;
+        report_.outcome = JobOutcome::ChipProblem;
+        report_.problem = *refusal;
+        if (IsStandardOutputName(report_.path)) {
+            report_.problem += " The image was not written.";
+            return report_;
+        }
+        const auto dot = report_.path.rfind('.');
+        const auto slash = report_.path.find_last_of("/\\");
+        report_.path = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                           ? report_.path.substr(0, dot) + "-DOUBTFUL" + report_.path.substr(dot)
+                           : report_.path + "-DOUBTFUL";
+        const FileAccess::NewFileResult made = place_.files.CreateNewFile(report_.path, report_.image->View(), true);
+        report_.path = made.path;
+        report_.written = made.written;
+        report_.problem += made.written.failure ? " " + NotSavedSentence("The image read", made.path, made.written)
+                                                : " The image read is kept as " + made.path +
+                                                      " for a look; it is no backup.";
+        return report_;
+    }
+    if (request_.outputPath.empty()) {
+        // A name of its own, never one taken by another run meanwhile.
+        const FileAccess::NewFileResult made = place_.files.CreateNewFile(report_.path, report_.image->View(), true);
+        report_.path = made.path;
+        report_.written = made.written;
+    } else {
+        report_.written = place_.files.ReplaceFile(report_.path, report_.image->View());
+    }
     if (report_.written.failure) {
         report_.outcome = JobOutcome::FileProblem;
         report_.problem = NotSavedSentence("The image", report_.path, report_.written);

@@ -18,6 +18,8 @@ struct ReadRequest {
     // of a chip that answered is kept.
     std::string outputPath;
     std::string folder = ".";
+    // Take the read as good whatever device ID the chip answers with.
+    bool anyChip = false;
 };
 
 struct ReadReport {
@@ -29,6 +31,9 @@ struct ReadReport {
     // from COM1", once the chip was read.
     std::string summary;
     std::optional<HexImage> image;  // what was read, once a chip answered
+    // The device ID is no PIC16F84A's: the image is kept under a name that
+    // says so (READ-DOUBTFUL.HEX), and `problem` says why.
+    bool doubtful = false;
     std::string path;               // where it was to be kept
     FileAccess::WriteResult written;
     std::string settleHint;  // for a USB adapter, how to find its settle time

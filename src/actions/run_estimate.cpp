@@ -38,7 +38,7 @@ private:
 
 }  // namespace
 
-OperationCounts CountProgrammingRun(const ChipWords& words, bool readForBackup, bool chipHoldsWords,
+OperationCounts CountProgrammingRun(const ChipWords& words, bool readFirst, bool chipHoldsWords,
                                     const PortTiming& timing) {
     OperationCounts counts;
     CountedPorts ports(timing, counts);
@@ -50,7 +50,9 @@ OperationCounts CountProgrammingRun(const ChipWords& words, bool readForBackup, 
         chip->SetProgramWord(i, chipHoldsWords ? words.program[i] : static_cast<std::uint16_t>(~words.program[i]));
     CountingSleeper sleeper(sim.Clock(), counts);
     SessionObserver quiet;
-    RunProgramming(words, name, ports, sleeper, quiet, {.readForBackup = readForBackup});
+    ProgrammingOptions options;
+    options.readFirst = readFirst;
+    RunProgramming(words, name, ports, sleeper, quiet, options);
     return counts;
 }
 

@@ -18,7 +18,7 @@ namespace trovik {
 //
 // A programming run, on a chip whose every word differs from `words` (the
 // most it can take), or on one that holds them already (the least).
-OperationCounts CountProgrammingRun(const ChipWords& words, bool readForBackup, bool chipHoldsWords,
+OperationCounts CountProgrammingRun(const ChipWords& words, bool readFirst, bool chipHoldsWords,
                                     const PortTiming& timing);
 // A run that reads the whole chip (read, verify).
 OperationCounts CountReadingRun(const PortTiming& timing);

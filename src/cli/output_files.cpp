@@ -6,8 +6,6 @@
 
 namespace trovik::cli {
 
-bool IsStandardOutput(const std::string& path) { return path == "-" || path == "/dev/stdout"; }
-
 void AddOutputOption(CLI::App& command, std::string& path, const std::string& what) {
     CLI::Option* option = command.add_option("--output", path, "Where to write " + what + "; - for standard output")
                               ->type_name("FILE");

@@ -9,8 +9,7 @@ namespace CLI { class App; }
 
 namespace trovik::cli {
 
-// "-" (or /dev/stdout) as the file a command writes: standard output.
-bool IsStandardOutput(const std::string& path);
+inline bool IsStandardOutput(const std::string& path) { return IsStandardOutputName(path); }
 
 // --output FILE, for every command that writes a file: `what` says what
 // is written there ("the hex file"); `path` holds its default, if any.

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "actions/port_session.h"
+#include "text/hex_text.h"
 
 namespace trovik::cli {
 namespace {
@@ -50,6 +51,19 @@ bool PortOptions::Check(CliContext& context) {
         return false;
     }
     return true;
+}
+
+std::optional<std::uint16_t> ParseWord(const std::string& text) {
+    std::string_view digits = text;
+    if (digits.starts_with("0x") || digits.starts_with("0X")) digits.remove_prefix(2);
+    if (digits.empty() || digits.size() > 4) return std::nullopt;
+    unsigned value = 0;
+    for (const char c : digits) {
+        if (!IsHexDigit(c)) return std::nullopt;
+        value = value * 16 + static_cast<unsigned>(HexDigitOf(c));
+    }
+    if (value > 0x3FFF) return std::nullopt;
+    return static_cast<std::uint16_t>(value);
 }
 
 PortRequest PortOptions::Request(const std::string& commandName) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -29,5 +30,8 @@ struct PortOptions {
     PortRequest Request(const std::string& commandName) const;
 };
 
+
+// A word as the user gives it in hex ("0x3FF2", "3ff2"), up to 0x3FFF.
+std::optional<std::uint16_t> ParseWord(const std::string& text);
 
 }  // namespace trovik::cli

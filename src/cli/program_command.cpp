@@ -17,18 +17,28 @@ CLI::App* ProgramCommand::Register(CLI::App& app) {
         "program", "Program the template patched with the settings into the chip and verify it (\"Program PIC\")");
     source_.AddTo(*command,
                   "Program this image as it is instead (a backup, a read-back or an earlier OUTPUT.HEX), "
-                  "with its own configuration word");
+                  "with its own configuration word; one that has none leaves the chip's as it is");
     ports_.AddTo(*command, PortOptions::PortNeeded::OrComPortIndex);
     command->add_option("--backup", backupPath_,
                         "Save what the chip held before as FILE (default: TROVIK-BACKUP-<date-time>.HEX here)")
         ->type_name("FILE");
-    command->add_flag("--no-backup", noBackup_, "Save no backup of what the chip held");
+    command->add_flag("--no-backup", noBackup_,
+                      "Save no backup: read, program and verify word by word, without reading the chip first");
+    command->add_option("--configuration-word", configurationWord_,
+                        "Program this configuration word (hex, e.g. 0x3FF2) over the image's own; an --image "
+                        "without one leaves the chip's as it is unless this is given")
+        ->type_name("HEX");
+    command->add_flag("--any-chip", anyChip_,
+                      "Write a chip whose device ID is not a PIC16F84A's (0x0560 to 0x057f), such as a "
+                      "PIC16F84, which answers 0x3fff");
     command->footer(
-        "A run that changes the chip first keeps what it held: the backup is an image\n"
-        "that 'program --image' puts back. An existing file is never overwritten.\n"
+        "The run reads the whole chip first and saves it as a backup, whole and on disk,\n"
+        "before it writes anything; then it programs only the words that differ and\n"
+        "reads each one back, then the configuration word. 'program --image BACKUP'\n"
+        "puts a backup back. An existing file is never overwritten.\n"
         "Exit codes: 0 programmed and verified; 2 bad usage or settings; 3 template, file\n"
-        "or port problem; 4 Verify Failed, or no chip answered; 128 + the signal's number\n"
-        "when stopped (130 for Ctrl-C); the lines are always left safe.");
+        "or port problem; 4 Verify Failed, no chip answered, or not a PIC16F84A; 128 + the\n"
+        "signal's number when stopped (130 for Ctrl-C); the lines are always left safe.");
     return command;
 }
 
@@ -43,9 +53,18 @@ int ProgramCommand::Run(CliContext& context) {
     BackupRequest backup;
     if (noBackup_) backup.kind = BackupRequest::Kind::None;
     else if (!backupPath_.empty()) backup = {BackupRequest::Kind::AtPath, backupPath_};
+    ImageChoice choice = *image;
+    if (!configurationWord_.empty()) {
+        choice.configurationWord = ParseWord(configurationWord_);
+        if (!choice.configurationWord) {
+            ReportError(context, "--configuration-word " + configurationWord_ +
+                                     ": give a word in hex, from 0 to 0x3FFF (e.g. 0x3FF2).");
+            return kExitUsage;
+        }
+    }
 
     CommandPlace place(context, instead_);
-    ProgramJob job(place.Place(), {*image, ports_.Request("program"), backup});
+    ProgramJob job(place.Place(), {choice, ports_.Request("program"), backup, anyChip_});
     if (!job.Check()) {
         const ProgramReport& refused = job.Report();
         if (refused.refusal == ProgramReport::Refusal::BackupPlace)
@@ -70,6 +89,9 @@ int ProgramCommand::Run(CliContext& context) {
     const ProgrammingStatus status = report.run.status;
     if (status == ProgrammingStatus::Programmed || status == ProgrammingStatus::VerifyFailed)
         context.out << report.problem << '\n';
+    else if (status == ProgrammingStatus::NotKept)
+        ReportError(context, report.problem + " Name another place with --backup PATH, or run without a backup "
+                                              "with --no-backup.");
     else
         ReportError(context, report.problem);
     if (!report.settleHint.empty()) ReportError(context, report.settleHint);
@@ -77,11 +99,10 @@ int ProgramCommand::Run(CliContext& context) {
     if (report.backup) {
         switch (report.backup->kind) {
             case BackupOutcome::Kind::Saved:
-                context.out << report.backup->message << " 'trovik-cli program --image " << report.backupPath
-                            << "' puts it back.\n";
+                context.out << report.backup->message << " " << report.restoreAdvice << '\n';
                 break;
             case BackupOutcome::Kind::NotNeeded: context.out << report.backup->message << '\n'; break;
-            case BackupOutcome::Kind::Failed: ReportError(context, report.backup->message); break;
+            case BackupOutcome::Kind::Failed: break;  // said above: nothing was written
         }
     }
     if (report.traceProblem) ReportError(context, *report.traceProblem);

@@ -30,6 +30,8 @@ private:
     PortOptions ports_;
     std::string backupPath_;
     bool noBackup_ = false;
+    bool anyChip_ = false;
+    std::string configurationWord_;  // --configuration-word as given
     std::function<bool()> stopRequested_;
     PortsInstead instead_;
 };

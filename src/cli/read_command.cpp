@@ -20,20 +20,25 @@ CLI::App* ReadCommand::Register(CLI::App& app) {
     ports_.AddTo(*command, PortOptions::PortNeeded::Required);
     outputPath_ = kReadFileName;
     AddOutputOption(*command, outputPath_, "the image");
+    command->add_flag("--any-chip", anyChip_,
+                      "Take the read as good whatever device ID the chip answers with (a PIC16F84 answers 0x3fff)");
     command->footer(
         "Reads program words 0 to 1023, the device ID and the configuration word, and\n"
         "writes an Intel HEX image in the template's geometry: a backup, something to\n"
         "decode, or a template. An earlier file of that name is replaced only once the\n"
         "whole chip has been read and a chip answered.\n"
+        "A chip whose device ID is not a PIC16F84A's (0x0560 to 0x057f) gives a doubtful\n"
+        "read: the image is kept as READ-DOUBTFUL.HEX for a look, never as a backup.\n"
         "Exit codes: 0 read; 2 bad usage; 3 port or file problem; 4 no chip answered\n"
-        "(every bit read 0, or 1 throughout); 130 interrupted.");
+        "(every bit read 0, or 1 throughout) or not a PIC16F84A; 128 + the signal's\n"
+        "number when stopped (130 for Ctrl-C).");
     return command;
 }
 
 int ReadCommand::Run(CliContext& context) {
     if (!ports_.Check(context)) return kExitUsage;
     CommandPlace place(context, instead_);
-    ReadJob job(place.Place(), {ports_.Request("read"), outputPath_});
+    ReadJob job(place.Place(), {ports_.Request("read"), outputPath_, ".", anyChip_});
     if (const std::string longRun = LongRunSentence(job.Estimate(), ports_.port, false); !longRun.empty())
         ReportError(context, longRun);
     TerminalProgress progress(context, StopCheck(stopRequested_), false);
@@ -45,10 +50,14 @@ int ReadCommand::Run(CliContext& context) {
 
     const ReadReport& report = job.Report();
     if (report.traceProblem) ReportError(context, *report.traceProblem);
-    if (!report.image || report.written.failure) {
-        // Nothing was kept: said so, unless the image could not be saved,
-        // which its message says.
-        ReportError(context, report.problem + (report.image ? "" : " Nothing was saved."));
+    if (!report.image) {
+        ReportError(context, report.problem + " Nothing was saved.");
+        return ExitCodeFor(report.outcome);
+    }
+    // A doubtful read, or an image that could not be saved: the message
+    // says where it went, if anywhere.
+    if (report.doubtful || report.written.failure) {
+        ReportError(context, report.problem);
         return ExitCodeFor(report.outcome);
     }
     // With the image on standard output, the summary goes with the messages.

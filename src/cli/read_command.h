@@ -25,6 +25,7 @@ public:
 private:
     PortOptions ports_;
     std::string outputPath_;
+    bool anyChip_ = false;
     std::function<bool()> stopRequested_;
     PortsInstead instead_;
 };

@@ -54,7 +54,26 @@ std::optional<std::uint16_t> ImageConfigurationWord(const HexImage& image) {
     return static_cast<std::uint16_t>(HexByteAt(record, 9) | (HexByteAt(record, 11) << 8));
 }
 
-HexImage ImageFromWords(const WordTable& words, std::optional<std::uint16_t> configurationWord) {
+HexImage ImageFromChip(const ChipContents& chip) {
+    return ImageFromWords(chip.words, chip.configurationWord, chip.deviceId);
+}
+
+std::optional<std::uint16_t> ImageDeviceId(const HexImage& image) {
+    const std::string_view text = image.View();
+    const std::size_t at = text.find(kDeviceIdComment, kRecordsEnd);
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::string_view digits = text.substr(at + kDeviceIdComment.size(), 4);
+    if (digits.size() != 4) return std::nullopt;
+    unsigned value = 0;
+    for (const char c : digits) {
+        if (!IsHexDigit(c)) return std::nullopt;
+        value = value * 16 + static_cast<unsigned>(HexDigitOf(c));
+    }
+    return static_cast<std::uint16_t>(value);
+}
+
+HexImage ImageFromWords(const WordTable& words, std::optional<std::uint16_t> configurationWord,
+                        std::optional<std::uint16_t> deviceId) {
     std::string text;
     text.reserve(kTemplateImageSize);
     for (std::size_t r = 0; r < kRecordCount; ++r) {
@@ -72,8 +91,9 @@ HexImage ImageFromWords(const WordTable& words, std::optional<std::uint16_t> con
         text += Record(2u * kConfigurationWordAddress, 0, configuration, 2);
     }
     text += Record(0, 1, nullptr, 0);
+    if (deviceId) text += std::string(kDeviceIdComment) + HexDigits(*deviceId, 4, HexLetters::Upper) + "\r\n";
     // Blank lines fill the rest, as in the sample template.
-    while (text.size() + 2 < kTemplateImageSize) text += "\r\n";
+    while (text.size() + 2 <= kTemplateImageSize) text += "\r\n";
     if (text.size() < kTemplateImageSize) text += '\n';
     HexImage image;
     text.copy(image.text.data(), kTemplateImageSize);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "image/hex_image.h"
 
@@ -24,8 +25,18 @@ std::optional<std::uint16_t> ImageConfigurationWord(const HexImage& image);
 
 // An image in the template's geometry holding the given words: 128 data
 // records of 16 bytes, the configuration word's record (left out when
-// there is none to give), the end-of-file record and line ends, 5801
-// characters of valid Intel HEX.
-HexImage ImageFromWords(const WordTable& words, std::optional<std::uint16_t> configurationWord);
+// there is none to give), the end-of-file record, the device ID in a
+// comment line after it ("; ID 0560", which Intel HEX readers pass over),
+// and line ends: 5801 characters of valid Intel HEX.
+HexImage ImageFromWords(const WordTable& words, std::optional<std::uint16_t> configurationWord,
+                        std::optional<std::uint16_t> deviceId = std::nullopt);
+// An image of everything a chip holds, as read and backups keep it.
+HexImage ImageFromChip(const ChipContents& chip);
+
+// What begins the comment line that gives the device ID.
+inline constexpr std::string_view kDeviceIdComment = "; ID ";
+
+// The device ID an image's comment line gives; nullopt when it has none.
+std::optional<std::uint16_t> ImageDeviceId(const HexImage& image);
 
 }  // namespace trovik

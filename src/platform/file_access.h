@@ -20,6 +20,13 @@ public:
     // written. On Windows a device name (NUL, COM3) is refused for reading
     // and writing alike.
     WriteResult ReplaceFile(const std::string& path, std::string_view bytes) override;
+    // O_EXCL (CREATE_NEW on Windows), written whole, flushed with its
+    // folder; a failed write removes what was made.
+    NewFileResult CreateNewFile(const std::string& path, std::string_view bytes, bool numbered) override;
+    // Holds an exclusive lock on "<path>.lock" (flock; LockFileEx on
+    // Windows) while it reads, changes and replaces the file.
+    WriteResult UpdateFile(const std::string& path,
+                           const std::function<std::string(const std::string&)>& change) override;
     bool Exists(const std::string& path) override;
     std::optional<std::string> CheckNewFile(const std::string& path) override;
 };

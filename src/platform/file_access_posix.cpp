@@ -6,6 +6,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -310,6 +311,48 @@ FileAccess::WriteResult SystemFileAccess::ReplaceFile(const std::string& path, s
     const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
     return {};
+}
+
+FileAccess::NewFileResult SystemFileAccess::CreateNewFile(const std::string& path, std::string_view bytes,
+                                                          bool numbered) {
+    const SignalIgnored sizeLimit(SIGXFSZ);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (int number = 1; number < 1000; ++number) {
+        const std::string name = NumberedName(path, number);
+        // O_EXCL: the name is taken here or not at all, whoever else tries.
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666 & ~mask);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == EEXIST && numbered) continue;
+            if (error == EEXIST) return {name, Failed("a file of that name exists")};
+            return {name, Failed("cannot create a file in the folder " + FolderOf(name) + ": " + Reason(error), false)};
+        }
+        // There was no file of that name, so there is no earlier one to keep.
+        TemporaryFile made(fd, name);
+        if (const int error = WriteAll(made.fd(), bytes)) return {name, Failed(Reason(error), false)};
+        if (::fsync(made.fd()) != 0) return {name, Failed(Reason(errno), false)};
+        if (made.Close() != 0) return {name, Failed(Reason(errno), false)};
+        // The file's name must reach the disk too before anyone relies on it.
+        const Descriptor dir(::open(FolderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir.get() >= 0 && ::fsync(dir.get()) != 0 && errno != EINVAL) return {name, Failed(Reason(errno), false)};
+        made.Release();
+        return {name, {}};
+    }
+    return {path, Failed("every name from " + path + " to " + NumberedName(path, 999) + " is taken")};
+}
+
+FileAccess::WriteResult SystemFileAccess::UpdateFile(const std::string& path,
+                                                     const std::function<std::string(const std::string&)>& change) {
+    const std::string lockPath = path + ".lock";
+    const Descriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0600));
+    if (lock.get() < 0) return Failed("cannot make its lock file " + lockPath + ": " + Reason(errno));
+    while (::flock(lock.get(), LOCK_EX) != 0)
+        if (errno != EINTR) return Failed("cannot lock " + lockPath + ": " + Reason(errno));
+    // Held until the descriptor closes, after the replacement.
+    const ReadResult read = ReadFile(path, 1 << 20);
+    if (!read.ok && Exists(path)) return Failed("it cannot be read: " + read.reason);
+    return ReplaceFile(path, change(read.ok ? read.bytes : std::string()));
 }
 
 bool SystemFileAccess::Exists(const std::string& path) {

@@ -50,8 +50,8 @@ std::vector<WordDifference> CompareChip(const ChipWords& expected, const ChipCon
     for (std::size_t i = 0; i < expected.program.size(); ++i)
         if (chip.words[i] != expected.program[i])
             differences.push_back({false, i, expected.program[i], chip.words[i]});
-    if (chip.configurationWord != expected.configuration)
-        differences.push_back({true, kConfigurationWordAddress, expected.configuration, chip.configurationWord});
+    if (expected.configuration && chip.configurationWord != *expected.configuration)
+        differences.push_back({true, kConfigurationWordAddress, *expected.configuration, chip.configurationWord});
     return differences;
 }
 

@@ -108,6 +108,12 @@ void ProgramModeSession::Progress(std::size_t done, std::size_t written) {
     observer_.OnProgress(done, written);
 }
 
+void ProgramModeSession::StartWriting() {
+    writing_ = true;
+    wordsDone_ = 0;
+    observer_.OnWriting();
+}
+
 void ProgramModeSession::Leave() {
     if (Failed() || !entered_) return;
     phase_ = "while leaving program mode";
@@ -132,7 +138,10 @@ SessionResult ProgramModeSession::Result() const {
     } else if (interrupted_) {
         result.end = SessionEnd::Interrupted;
         result.message = std::string(words.doing) + " was interrupted";
-        if (words.countsWords)
+        if (words.writes && !writing_ && entered_)
+            result.message += " while the chip was read before writing (" + std::to_string(wordsDone_) + " of " +
+                              std::to_string(kProgramWordCount) + " words read)";
+        else if (words.countsWords)
             result.message += " after " + std::to_string(wordsDone_) + " of " + std::to_string(kProgramWordCount) +
                               " words";
         if (!entered_)

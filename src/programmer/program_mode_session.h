@@ -25,6 +25,10 @@ public:
     // After each program word: `done` of kProgramWordCount handled,
     // `written` of them programmed (always 0 for a session that only reads).
     virtual void OnProgress(std::size_t /*done*/, std::size_t /*written*/) {}
+    // A programming run that reads the whole chip before it writes says
+    // when the reading is done and the writing starts; its progress counts
+    // from 0 again.
+    virtual void OnWriting() {}
     // Polled between words; true stops the session safely.
     virtual bool StopRequested() { return false; }
 };
@@ -88,6 +92,9 @@ public:
     bool Next(std::string phase);
     // After each program word: tells the observer.
     void Progress(std::size_t done, std::size_t written);
+    // A programming run that reads first: the reading is done, and from
+    // here on the chip may be written.
+    void StartWriting();
     // Leaves program mode, unless the port has failed (the destructor then
     // makes the lines safe as far as the port allows).
     void Leave();
@@ -114,6 +121,7 @@ private:
     std::string failureNote_;
     bool interrupted_ = false;
     bool entered_ = false;
+    bool writing_ = false;
     std::size_t wordsDone_ = 0;
     std::size_t wordsWritten_ = 0;
 };

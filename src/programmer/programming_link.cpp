@@ -299,6 +299,28 @@ std::uint16_t ProgrammingLink::ReadWord() {
     return WordFromLevels(levels);
 }
 
+std::vector<std::uint16_t> ProgrammingLink::ReadWords(std::size_t count) {
+    LineSequence steps;
+    for (std::size_t i = 0; i < count; ++i) {
+        AppendCommand(steps, ChipCommand::ReadData);
+        steps.push_back(kPause);
+        AppendReadFrame(steps, settle_);
+        AppendCommand(steps, ChipCommand::IncrementAddress);
+    }
+    // On a port that takes sequences the increment after the last read
+    // waits for the next transfer, as every step that returns nothing does.
+    std::vector<bool> levels;
+    Issue(steps, &levels);
+    constexpr auto kBits = static_cast<std::size_t>(kWordBits);
+    if (failed_ || levels.size() != count * kBits) return {};
+    std::vector<std::uint16_t> words;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto first = levels.begin() + static_cast<std::ptrdiff_t>(i * kBits);
+        words.push_back(WordFromLevels(std::vector<bool>(first, first + static_cast<std::ptrdiff_t>(kBits))));
+    }
+    return words;
+}
+
 void ProgrammingLink::MakeSafe() noexcept {
     held_.clear();
     // Programming voltage first, so no clock edge below can reach a chip

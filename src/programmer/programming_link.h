@@ -126,6 +126,14 @@ public:
     // increments and a read: the device ID at 0x2006. The address stays
     // there; one increment more reaches the configuration word.
     std::uint16_t ReadDeviceId();
+    // Reads `count` words from the current address on, moving past each:
+    // Read Data and Increment Address for each, sent as one transfer on a
+    // port that takes sequences. An empty result when the port failed.
+    std::vector<std::uint16_t> ReadWords(std::size_t count);
+    // How many words ReadWords is best given at once: many where they go
+    // as one transfer, one where every step is an operation of its own (so
+    // that a stop is never kept waiting).
+    std::size_t ReadBatch() const { return port_.TakesSequences() ? 32 : 1; }
 
     // Building blocks.
     void SendBit(bool bit);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace trovik {
 
@@ -18,10 +19,11 @@ inline constexpr std::uint16_t kWordMask = 0x3FFF;
 inline constexpr std::uint16_t kConfigurationWordAddress = 0x2007;
 inline constexpr std::uint16_t kConfigurationWord = 0x3FF2;
 
-// The words a programming run writes, in the order it writes them.
+// The words a programming run writes, in the order it writes them. Without
+// a configuration word the chip keeps its own.
 struct ChipWords {
     WordTable program{};
-    std::uint16_t configuration = kConfigurationWord;
+    std::optional<std::uint16_t> configuration = kConfigurationWord;
 };
 
 // What a chip holds, as far as the commands that only read look at it.
@@ -29,14 +31,6 @@ struct ChipContents {
     WordTable words{};
     std::uint16_t deviceId = 0;           // the word at 0x2006
     std::uint16_t configurationWord = 0;  // the word at 0x2007
-};
-
-// What a chip held before a programming run wrote it, as far as the run
-// read it.
-struct ChipBefore {
-    ChipContents contents;
-    std::size_t wordsKnown = 0;       // program words 0 to wordsKnown - 1 are known
-    bool configurationKnown = false;  // so are the device ID and the configuration word
 };
 
 }  // namespace trovik

@@ -19,7 +19,8 @@ constexpr const char* kSimulatedSettings = "9600 baud, 8 data bits, no parity, 1
 
 std::string OptionsHelp() {
     return "a simulated port is \"sim\" or \"sim:\" followed by options separated by commas: "
-           "absent, fail-at=N (N from 0 to 1023), image=FILE, realtime, and for a USB adapter usb=ftdi, "
+           "absent, fail-at=N (N from 0 to 1023) or fail-at=config, device-id=N (hex, e.g. 0x3fff), image=FILE, "
+           "keep=FILE, realtime, and for a USB adapter usb=ftdi, "
            "usb=cached or usb=bitbang with op-us=N, read-us=N, refresh-us=N, delay-us=N, serial=TEXT";
 }
 
@@ -48,6 +49,40 @@ SimulatedAdapter AdapterOfKind(SimulatedAdapter::Kind kind) {
     }
     return adapter;
 }
+
+// Passes everything on to the port it wraps, and writes what the chip
+// holds to its file when the port closes.
+class KeepingPort : public SerialPort {
+public:
+    KeepingPort(std::unique_ptr<SerialPort> inner, std::shared_ptr<SimulatedChip> chip, FileAccess& files,
+                std::string path)
+        : inner_(std::move(inner)), chip_(std::move(chip)), files_(files), path_(std::move(path)) {}
+    ~KeepingPort() override {
+        inner_.reset();
+        ChipContents contents;
+        for (std::size_t i = 0; i < contents.words.size(); ++i) contents.words[i] = chip_->ProgramWord(i);
+        contents.deviceId = chip_->Read(SimulatedChip::kDeviceIdAddress);
+        contents.configurationWord = chip_->ConfigurationWord();
+        files_.ReplaceFile(path_, ImageFromChip(contents).View());
+    }
+    KeepingPort(const KeepingPort&) = delete;
+    KeepingPort& operator=(const KeepingPort&) = delete;
+
+    bool SetLine(ModemLine line, bool raised) override { return inner_->SetLine(line, raised); }
+    bool ReadCts(bool& raised) override { return inner_->ReadCts(raised); }
+    bool SetBreak(bool on) override { return inner_->SetBreak(on); }
+    std::string LastError() const override { return inner_->LastError(); }
+    bool TakesSequences() const override { return inner_->TakesSequences(); }
+    bool RunSequence(std::span<const LineStep> steps, std::vector<bool>& levels) override {
+        return inner_->RunSequence(steps, levels);
+    }
+
+private:
+    std::unique_ptr<SerialPort> inner_;
+    std::shared_ptr<SimulatedChip> chip_;
+    FileAccess& files_;
+    std::string path_;
+};
 
 }  // namespace
 
@@ -139,6 +174,18 @@ SimPortNameResult ParseSimPortName(const std::string& name) {
             options.chip.absent = true;
         } else if (option == "realtime") {
             options.realtime = true;
+        } else if (option == "fail-at=config") {
+            options.chip.configurationFails = true;
+        } else if (option.starts_with("device-id=")) {
+            std::string_view number = option.substr(10);
+            if (number.starts_with("0x") || number.starts_with("0X")) number.remove_prefix(2);
+            unsigned id = 0;
+            const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), id, 16);
+            if (number.empty() || error != std::errc() || end != number.data() + number.size() || id > 0x3FFF)
+                return fail("has a bad device ID (hex, 0 to 0x3fff) in '" + std::string(option) + "'");
+            options.chip.deviceId = static_cast<std::uint16_t>(id);
+        } else if (option.starts_with("keep=") && option.size() > 5) {
+            options.keepFile = std::string(option.substr(5));
         } else if (option.starts_with("fail-at=")) {
             const std::string_view number = option.substr(8);
             std::size_t word = 0;
@@ -198,16 +245,18 @@ PortOpenResult SimPortFactory::Open(const std::string& name) {
     std::shared_ptr<SimulatedChip>& chip = chips_[name];
     if (!chip) {
         auto fresh = std::make_shared<SimulatedChip>(options.chip);
-        if (!options.imageFile.empty()) {
-            FileAccess::ReadResult read = files_.ReadFile(options.imageFile, kTemplateImageSize);
+        // A kept chip goes on where it was left; otherwise it starts
+        // holding the image named, if any.
+        const bool kept = !options.keepFile.empty() && files_.Exists(options.keepFile);
+        const std::string& start = kept ? options.keepFile : options.imageFile;
+        if (!start.empty()) {
+            FileAccess::ReadResult read = files_.ReadFile(start, kTemplateImageSize);
             if (!read.ok) {
                 chips_.erase(name);
-                return {nullptr,
-                        "The simulated port " + name + " cannot read its image " + options.imageFile + ": " +
-                            read.reason + ".",
+                return {nullptr, "The simulated port " + name + " cannot read its image " + start + ": " + read.reason + ".",
                         {}};
             }
-            HexImageRead image = HexImageFromText(read.bytes, options.imageFile);
+            HexImageRead image = HexImageFromText(read.bytes, start);
             if (!image.image) {
                 chips_.erase(name);
                 return {nullptr, "The simulated port " + name + " cannot use its image: " + image.error, {}};
@@ -221,13 +270,17 @@ PortOpenResult SimPortFactory::Open(const std::string& name) {
         chip = std::move(fresh);
     }
     VirtualClock* clock = options.realtime ? nullptr : &clock_;
+    PortOpenResult opened;
     if (options.adapter.kind == SimulatedAdapter::Kind::BitBang) {
         auto ft232r = std::make_unique<SimulatedFt232r>(chip, clock, options.adapter.serial, options.adapter.lineChange);
-        PortOpenResult opened = OpenFtdiBitBangPort(std::move(ft232r), {options.adapter.serial, 0}, name);
+        opened = OpenFtdiBitBangPort(std::move(ft232r), {options.adapter.serial, 0}, name);
         if (opened.port) opened.settings += " (simulated)";
-        return opened;
+    } else {
+        opened = {std::make_unique<SimulatedPort>(chip, clock, options.adapter), {}, kSimulatedSettings};
     }
-    return {std::make_unique<SimulatedPort>(chip, clock, options.adapter), {}, kSimulatedSettings};
+    if (opened.port && !options.keepFile.empty())
+        opened.port = std::make_unique<KeepingPort>(std::move(opened.port), chip, files_, options.keepFile);
+    return opened;
 }
 
 Sleeper& SimPortFactory::SleeperFor(const std::string& name, Sleeper& real) {

@@ -64,12 +64,17 @@ private:
 };
 
 // A simulated port's name: "sim", or "sim:" with options separated by
-// commas: absent, fail-at=N, image=FILE, realtime; usb=ftdi, usb=cached or
+// commas: absent, fail-at=N or fail-at=config, device-id=N, image=FILE,
+// keep=FILE, realtime; usb=ftdi, usb=cached or
 // usb=bitbang for an adapter, with op-us=N, read-us=N, refresh-us=N,
 // delay-us=N and serial=TEXT to change it.
 struct SimPortOptions {
     SimulatedChipOptions chip;
     std::string imageFile;  // the chip starts holding this image's words
+    // The chip starts holding this file's words when it exists, and what it
+    // holds is written there, as an image, each time the port closes: one
+    // chip over several runs, and several programs.
+    std::string keepFile;
     bool realtime = false;  // real sleeps instead of the virtual clock
     SimulatedAdapter adapter;
 };

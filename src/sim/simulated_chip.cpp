@@ -12,7 +12,8 @@ constexpr std::uint16_t kWordMask = 0x3FFF;
 
 SimulatedChip::SimulatedChip(SimulatedChipOptions options) : options_(options) {
     program_.fill(kBlank);
-    configuration_ = {kBlank, kBlank, kBlank, kBlank, 0, 0, kDeviceId, kBlank};
+    configuration_ = {kBlank, kBlank, kBlank, kBlank, 0, 0, static_cast<std::uint16_t>(options_.deviceId & kWordMask),
+                      kBlank};
 }
 
 void SimulatedChip::SetProgramWord(std::size_t address, std::uint16_t word) {
@@ -143,8 +144,8 @@ void SimulatedChip::Write(std::uint16_t address, std::uint16_t word) {
     const unsigned offset = address & 7U;
     if (offset <= 3) configuration_[offset] = word;  // ID words
     if (offset == 7) {
-        configuration_[offset] = word;
         ++configurationWrites_;
+        if (!options_.configurationFails) configuration_[offset] = word;
     }
 }
 

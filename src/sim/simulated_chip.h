@@ -12,6 +12,8 @@ namespace trovik {
 struct SimulatedChipOptions {
     bool absent = false;                // no chip behind the adapter: CTS stays low
     std::optional<std::size_t> failAt;  // this program word never takes a write
+    bool configurationFails = false;    // the configuration word never takes a write
+    std::uint16_t deviceId = 0x0560;    // what it answers at 0x2006 (a PIC16F84A, revision 0)
 };
 
 // The programming adapter with a PIC16 behind it, seen from the port's
@@ -41,7 +43,7 @@ public:
     static constexpr std::uint16_t kConfigurationBase = 0x2000;
     static constexpr std::uint16_t kDeviceIdAddress = 0x2006;
     static constexpr std::uint16_t kConfigurationAddress = 0x2007;
-    static constexpr std::uint16_t kDeviceId = 0x0560;
+    static constexpr std::uint16_t kDeviceId = 0x0560;  // unless the options say otherwise
     static constexpr std::uint16_t kBlank = 0x3FFF;
     static constexpr Time kProgrammingTime = std::chrono::milliseconds(10);
 

@@ -274,11 +274,13 @@ void CConfigDlg::OnProgramPic() {
 
     const trovik::ProgramReport& report = job.Report();
     std::string message = report.problem;
+    if (report.run.status == trovik::ProgrammingStatus::NotKept)
+        message += " Start Trovik in a folder you can write, with the template.";
     for (const std::string& note : report.notes) message += "\n\n" + note;
-    if (report.backup) {
+    if (report.backup && report.backup->kind != trovik::BackupOutcome::Kind::Failed) {
         message += "\n\n" + report.backup->message;
         if (report.backup->kind == trovik::BackupOutcome::Kind::Saved)
-            message += " It is in " + CurrentFolder() + "; trovik-cli program --image puts it back.";
+            message += " It is in " + CurrentFolder() + "; " + report.restoreAdvice;
     }
     AfxMessageBox(message);
     if (m_bCloseWhenDone) EndDialog(IDCANCEL);

@@ -64,9 +64,13 @@ std::vector<PortListEntry> OtherPortEntries(const trovik::PortListResult& listin
 }
 
 std::string ProgressText(const std::string& doing, const trovik::JobProgress& progress) {
-    std::string line = doing + " word " + std::to_string(std::min(progress.done + 1, progress.total)) + " of " +
+    std::string line = (progress.readingFirst ? std::string("Reading") : doing) + " word " +
+                       std::to_string(std::min(progress.done + 1, progress.total)) + " of " +
                        std::to_string(progress.total);
-    if (doing == "Programming") line += "; " + std::to_string(progress.written) + " written so far";
+    if (progress.readingFirst)
+        line += " before programming";
+    else if (doing == "Programming")
+        line += "; " + std::to_string(progress.written) + " written so far";
     if (progress.left) line += "; about " + trovik::MinutesSeconds(*progress.left) + " left";
     return line + ".";
 }

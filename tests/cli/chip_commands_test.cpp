@@ -73,10 +73,13 @@ TEST(ReadCli, GivesBackTheWordsOfTheSimulatedChipAsAValidImage) {
         return out.substr(out.find('\n'));  // past the line that names the file
     };
     EXPECT_EQ(decoded("back.hex"), decoded("OUTPUT.HEX"));
-    // A chip holding the sample template reads back as that very file, and
-    // one holding what export wrote verifies.
+    // A chip holding the sample template reads back as that very file, with
+    // the device ID said after its end, and one holding what export wrote
+    // verifies.
     ASSERT_EQ(f.Run({"read", "--port", "sim:image=TROVIK.HEX", "--output", "sample.hex"}).exitCode, 0);
-    EXPECT_EQ(f.Read("sample.hex"), f.Read("TROVIK.HEX"));
+    const std::string sample = f.Read("TROVIK.HEX");
+    const std::size_t end = sample.find(":00000001FF\r\n") + 13;
+    EXPECT_EQ(f.Read("sample.hex"), sample.substr(0, end) + "; ID 0560\r\n");
     const auto v = f.Run({"verify", "--set", "configuration1.callsign=N0CALL", "--port", "sim:image=OUTPUT.HEX"});
     EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
 }

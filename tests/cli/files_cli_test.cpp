@@ -41,6 +41,7 @@ TEST_P(OutputDashTest, WritesTheFileToStandardOutput) {
     f.CopySampleTemplate();
     ASSERT_EQ(f.Run({"export", "--output", "exported.hex"}).exitCode, 0);
     ASSERT_EQ(f.Run({"decode", "TROVIK.HEX", "--output", "decoded.toml"}).exitCode, 0);
+    ASSERT_EQ(f.Run({"read", "--port", "sim:image=TROVIK.HEX", "--output", "read.hex"}).exitCode, 0);
 
     const auto r = f.Run(GetParam().args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -56,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         StandardOutputCase{{"export", "--output", "-"}, "exported.hex", ""},
         StandardOutputCase{{"export", "--output", "/dev/stdout"}, "exported.hex", ""},
         StandardOutputCase{{"decode", "TROVIK.HEX", "--output", "-"}, "decoded.toml", ""},
-        StandardOutputCase{{"read", "--port", "sim:image=TROVIK.HEX", "--output", "-"}, "TROVIK.HEX",
+        StandardOutputCase{{"read", "--port", "sim:image=TROVIK.HEX", "--output", "-"}, "read.hex",
                            "Read 1024 words and the configuration word 0x3ff2 (device ID 0x0560) from "
                            "sim:image=TROVIK.HEX; image written to standard output.\n"}));
 

@@ -40,26 +40,38 @@ std::vector<std::uint8_t> CommandsOf(const std::string& trace, SimulatedChipOpti
     return chip.Commands();
 }
 
-// The commands of program-and-verify on a blank chip: each word read,
-// programmed where it differs, read again and passed; then the
-// configuration word. With `backup`, the device ID and the configuration
-// word are read just before it.
-std::vector<std::uint8_t> ProgramAndVerify(const WordTable& words, bool backup) {
+// The commands of a programming run on a blank chip. With a backup: every
+// word read, then the device ID and the configuration word; program mode
+// entered again; each word that differs programmed and read back. Without
+// one: the device ID and the configuration word read first, then each word
+// read, programmed where it differs and read again. Then the configuration
+// word, programmed and read back.
+std::vector<std::uint8_t> ExpectedCommands(const WordTable& words, bool backup) {
     enum : std::uint8_t { LoadConfiguration = 0, LoadData = 2, Read = 4, Increment = 6, Begin = 8 };
     std::vector<std::uint8_t> commands;
-    for (std::uint16_t w : words) {
-        commands.push_back(Read);
-        if (w != 0x3FFF) commands.insert(commands.end(), {LoadData, Begin});
-        commands.insert(commands.end(), {Read, Increment});
-    }
-    if (backup) {
+    auto readDeviceIdAndConfigurationWord = [&] {
         commands.push_back(LoadConfiguration);
         commands.insert(commands.end(), 6, Increment);
         commands.insert(commands.end(), {Read, Increment, Read});
+    };
+    if (backup) {
+        for (std::size_t i = 0; i < words.size(); ++i) commands.insert(commands.end(), {Read, Increment});
+        readDeviceIdAndConfigurationWord();
+        for (std::uint16_t w : words) {
+            if (w != 0x3FFF) commands.insert(commands.end(), {LoadData, Begin, Read});
+            commands.push_back(Increment);
+        }
+    } else {
+        readDeviceIdAndConfigurationWord();
+        for (std::uint16_t w : words) {
+            commands.push_back(Read);
+            if (w != 0x3FFF) commands.insert(commands.end(), {LoadData, Begin});
+            commands.insert(commands.end(), {Read, Increment});
+        }
     }
     commands.push_back(LoadConfiguration);
     commands.insert(commands.end(), 7, Increment);
-    commands.push_back(Begin);
+    commands.insert(commands.end(), {Begin, Read});
     return commands;
 }
 
@@ -83,9 +95,10 @@ TEST(ProgramCli, ProgramsASimulatedChipWithExactlyTheProtocolsOperations) {
         EXPECT_NE(trace.find("\nOPEN sim\nSETTINGS 9600 baud, 8 data bits, no parity, 1 stop bit (simulated)\n"
                              "CLRDTR\nCLRRTS\nSLEEP 1\nBREAK ON\nSLEEP 1000\n"),
                   std::string::npos);
-        EXPECT_TRUE(trace.ends_with("SLEEP 10\nBREAK OFF\nCLOSE\n"));
-        EXPECT_EQ(Count(trace, "SLEEP 1\n"), 1 + 1024u);
-        EXPECT_EQ(CommandsOf(trace), ProgramAndVerify(expected, backup)) << backup;
+        EXPECT_TRUE(trace.ends_with("CLRRTS\nBREAK OFF\nCLOSE\n"));
+        // Program mode entered twice; without a backup, a pause after each word.
+        EXPECT_EQ(Count(trace, "SLEEP 1\n"), 2u + (backup ? 0u : 1024u));
+        EXPECT_EQ(CommandsOf(trace), ExpectedCommands(expected, backup)) << backup;
 
         // The trace, played into a blank chip, leaves it holding the exported image.
         SimulatedChip chip;
@@ -98,7 +111,7 @@ TEST(ProgramCli, ProgramsASimulatedChipWithExactlyTheProtocolsOperations) {
     // and a run that changes nothing keeps no backup.
     auto r = f.Run({"program", "--port", "sim:image=OUTPUT.HEX", "--trace", "again.txt"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "Pic Programmed Successfully\n");
+    EXPECT_EQ(r.out, "Pic Programmed Successfully\nThe chip already held this image, so it needed no backup.\n");
     EXPECT_EQ(Count(f.Read("again.txt"), "SLEEP 10\n"), 1u);
     for (const auto& entry : std::filesystem::directory_iterator(f.Path(".")))
         EXPECT_FALSE(entry.path().filename().string().starts_with("TROVIK-BACKUP-")) << entry.path();
@@ -176,8 +189,9 @@ TEST(ProgramCli, NoChipOrAFailedWordLeaveProgramModeWithoutWritingMore) {
     EXPECT_EQ(std::count(commands.begin(), commands.end(), Begin), 0);
 
     // A word that will not take: program mode is left right after its
-    // read; no Load Configuration, no Begin Programming follows. With the
-    // backup, only reads of the words not reached come between.
+    // read; nothing but that read follows the failed write. Load
+    // Configuration went out once, before anything was written, to read
+    // the device ID.
     for (bool backup : {false, true}) {
         std::vector<std::string> args{"program", "--port", "sim:fail-at=40", "--trace", "fail.txt"};
         if (!backup) args.push_back("--no-backup");
@@ -189,11 +203,10 @@ TEST(ProgramCli, NoChipOrAFailedWordLeaveProgramModeWithoutWritingMore) {
         commands = CommandsOf(trace, failing);
         const auto failed = std::find(commands.rbegin(), commands.rend(), Begin).base();  // word 40's attempt
         EXPECT_EQ(std::count(failed, commands.end(), Begin), 0);
-        EXPECT_EQ(std::count(commands.begin(), commands.end(), LoadConfiguration), 0);
-        EXPECT_EQ(std::count(failed, commands.end(), Read), backup ? 1 + 983 : 1);
-        if (!backup) {
-            EXPECT_TRUE(trace.ends_with("SETRTS\nCLRRTS\nBREAK OFF\nCLOSE\n")) << trace.substr(trace.size() - 80);
-        }
+        EXPECT_EQ(std::count(failed, commands.end(), LoadConfiguration), 0);
+        EXPECT_EQ(std::count(commands.begin(), failed, LoadConfiguration), 1);
+        EXPECT_EQ(std::count(failed, commands.end(), Read), 1);
+        EXPECT_TRUE(trace.ends_with("SETRTS\nCLRRTS\nBREAK OFF\nCLOSE\n")) << trace.substr(trace.size() - 80);
         // The blank chip needed no backup; without one, nothing is said of it.
         EXPECT_EQ(r.out.find("needed no backup") != std::string::npos, backup) << r.out;
     }
@@ -316,10 +329,14 @@ TEST(ProgramCli, InterruptedRunLeavesProgramModeAndTerminalProgressShows) {
         const std::string trace = f.Read("t.txt");
         EXPECT_TRUE(trace.ends_with("BREAK OFF\nCLOSE\n"));
         if (c.exitCode == cli::kExitInterrupted) {
-            EXPECT_NE(err.str().find("interrupted after 19 of 1024 words"), std::string::npos) << err.str();
-            EXPECT_EQ(Count(trace, "SLEEP 1\n"), 1 + 19u);
-            // What the blank chip held needs no backup.
-            EXPECT_EQ(out.str(), "The words this run reached were all erased before, so they needed no backup.\n");
+            // Stopped while the chip was read: nothing written, nothing kept.
+            EXPECT_NE(err.str().find("interrupted while the chip was read before writing"), std::string::npos)
+                << err.str();
+            EXPECT_NE(err.str().find("nothing was written to it"), std::string::npos) << err.str();
+            const std::vector<std::uint8_t> commands = CommandsOf(trace);
+            EXPECT_EQ(std::count(commands.begin(), commands.end(), 2), 0);  // no Load Data
+            EXPECT_EQ(out.str(), "");
+            EXPECT_FALSE(f.Exists("b.hex"));
         } else {
             EXPECT_TRUE(out.str().starts_with("Pic Programmed Successfully\n")) << out.str();
             EXPECT_NE(err.str().find("\rword 1024 of 1024, "), std::string::npos) << err.str();
@@ -345,12 +362,15 @@ TEST(ProgramCli, ACachedStatusAdapterNeedsTheSettleTimeProbeFinds) {
     const WordTable expected = BuildWordTable(*HexImageFromText(f.Read("OUTPUT.HEX"), "OUTPUT.HEX").image);
 
     // Read at once after the clock edge, as on a built-in port, the
-    // adapter's copy of CTS is a bit behind: word 0 does not verify.
+    // adapter's copy of CTS is a bit behind: the device ID reads wrong, and
+    // nothing is written.
     auto r = f.Run({"program", "--port", "sim:usb=cached", "--settle", "0", "--trace", "soon.txt"});
     EXPECT_EQ(r.exitCode, 4) << r.err;
-    EXPECT_TRUE(r.out.starts_with("Verify Failed\nword 0 (address 0x0000): expected 0x28b8, read 0x1170\n")) << r.out;
-    EXPECT_NE(r.err.find("this run waited 0 ms. 'trovik-cli probe --port sim:usb=cached' measures"), std::string::npos)
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("answers 0x0ac0 as its device ID"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("'trovik-cli probe --port sim:usb=cached' finds the settle time"), std::string::npos)
         << r.err;
+    EXPECT_NE(r.err.find("Nothing was written."), std::string::npos) << r.err;
     SimulatedChip chip;  // what the host read is not what the chip sent
     EXPECT_NE(ReplayLineTrace(f.Read("soon.txt"), chip).error.find("the chip drives CTS"), std::string::npos);
 
@@ -367,7 +387,7 @@ TEST(ProgramCli, ACachedStatusAdapterNeedsTheSettleTimeProbeFinds) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "Pic Programmed Successfully\nThe chip held only erased words before, so it needed no backup.\n");
     const std::string trace = f.Read("run.txt");
-    EXPECT_EQ(CommandsOf(trace), ProgramAndVerify(expected, true));
+    EXPECT_EQ(CommandsOf(trace), ExpectedCommands(expected, true));
     EXPECT_EQ(Count(trace, "SETTLE 2000\n"), Count(trace, "\nCTS "));
 }
 
@@ -390,7 +410,7 @@ TEST(ProgramCli, EachPortGetsItsSettleTimeAndALongRunSaysHowLong) {
     };
     const Case cases[] = {
         {{"program", "--port", "sim"}, "", ""},
-        {{"program", "--port", "sim:usb=ftdi"}, "", "this run takes up to about 1:16 (m:ss) on sim:usb=ftdi"},
+        {{"program", "--port", "sim:usb=ftdi"}, "", "this run takes up to about 1:17 (m:ss) on sim:usb=ftdi"},
         {{"program", "--port", "sim:usb=cached"}, "SETTLE 3000", "each bit read waits 3 ms (its driver answers"},
         {{"program", "--port", "sim:usb=cached,serial=T1"}, "SETTLE 2000", "(trovik-cli probe measured it"},
         {{"program", "--port", "sim:usb=cached,serial=T2"}, "SETTLE 3000", "up to about"},
@@ -428,13 +448,15 @@ TEST(ProgramCli, TheFastModesTransfersDecodeToTheProtocol) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string trace = f.Read("run.txt");
     EXPECT_NE(trace.find("\nSETTINGS FT232R synchronous bit-bang"), std::string::npos);
-    EXPECT_EQ(CommandsOf(trace), ProgramAndVerify(expected, true));
-    // Program mode in two transfers; for each word its reads and its write
-    // one each, the increment going with the next read; the backup's two
-    // reads, the configuration word and leaving program mode one each.
+    EXPECT_EQ(CommandsOf(trace), ExpectedCommands(expected, true));
+    // Program mode in two transfers; the first pass 32 words a transfer,
+    // the device ID and configuration word one each; program mode left and
+    // entered again in three; for each word that differs its write and its
+    // read back one each, the increments going with the next transfer; the
+    // configuration word, its read back and leaving program mode one each.
     const auto programmed = static_cast<std::size_t>(std::count_if(
         expected.begin(), expected.end(), [](std::uint16_t w) { return w != 0x3FFF; }));
-    EXPECT_EQ(Count(trace, "# transfer: "), 2 + 2 * 1024 + programmed + 2 + 2);
+    EXPECT_EQ(Count(trace, "# transfer: "), 2 + 32 + 2 + 3 + 2 * programmed + 3);
     // Reading back through it gives the image.
     r = f.Run({"verify", "--port", "sim:usb=bitbang,image=OUTPUT.HEX"});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;

@@ -185,7 +185,9 @@ TEST(LineTrace, ARunsTraceReplaysIntoAFreshChipAndATamperedOneDoesNot) {
     const std::string recorded = text.str();
     EXPECT_EQ(recorded.substr(0, recorded.find("CLRDTR")),
               "OPEN sim\nSETTINGS 9600 baud, 8 data bits, no parity, 1 stop bit (simulated)\n");
-    EXPECT_TRUE(recorded.ends_with("SLEEP 10\nBREAK OFF\nCLOSE\n"));
+    // The configuration word's Begin Programming, its read back, then out.
+    EXPECT_NE(recorded.rfind("SLEEP 10\n"), std::string::npos);
+    EXPECT_TRUE(recorded.ends_with("CLRRTS\nBREAK OFF\nCLOSE\n"));
 
     SimulatedChip replayed;
     const ReplayResult result = ReplayLineTrace(recorded, replayed);

@@ -157,10 +157,13 @@ TEST(ProbeChip, FindsTheSettleTimeEachAdapterNeeds) {
         EXPECT_EQ(*outcome.settle.shortestAgreeing, c.shortest) << c.name;
         EXPECT_EQ(*outcome.settle.recommended, c.recommended) << c.name;
         EXPECT_EQ(sim.Chip(c.name)->WordsWritten() + sim.Chip(c.name)->ConfigurationWrites(), 0u) << c.name;
-        // What it recommends is what a run needs; no settle time is too little.
+        // What it recommends is what a run needs; with too little, the
+        // device ID reads wrong and nothing is written.
         EXPECT_EQ(ProgramThrough(c.name, c.recommended), ProgrammingStatus::Programmed) << c.name;
         if (c.shortest.count() > 0) {
-            EXPECT_EQ(ProgramThrough(c.name, microseconds(0)), ProgrammingStatus::VerifyFailed) << c.name;
+            const std::size_t writes = sim.Chip(c.name)->WordsWritten();
+            EXPECT_EQ(ProgramThrough(c.name, microseconds(0)), ProgrammingStatus::WrongDevice) << c.name;
+            EXPECT_EQ(sim.Chip(c.name)->WordsWritten(), writes) << c.name;
         }
     }
     // No chip: nothing to compare, nothing recommended.
@@ -227,13 +230,20 @@ TEST(RunEstimate, GrowsWithTheAdaptersCostsAndTheSettleTime) {
               microseconds(3000) * static_cast<long>(settled.ctsReads));
     // A reading run: 1026 words read, nothing programmed.
     EXPECT_EQ(CountReadingRun(native).ctsReads, 1026u * 14u);
-    // A bit-bang port: program mode entered in two transfers; each word's
-    // two reads and its write one each (the increment goes with the next
-    // read); the configuration word and leaving program mode one each.
+    // A bit-bang port without reading first: program mode entered in two
+    // transfers, the device ID and configuration word one each, program
+    // mode left and entered again in three; each word's two reads and its
+    // write one each (the increment goes with the next read); the
+    // configuration word, its read back and leaving program mode one each.
     PortTiming bitBang = KnownPortTiming({PortAdapter::Kind::BitBang, {}, {}, {}, {}, {}});
     const OperationCounts transfers = CountProgrammingRun(words, false, false, bitBang);
-    EXPECT_EQ(transfers.ctsReads, every.ctsReads - 2 * 14);  // no backup reads
-    EXPECT_EQ(transfers.transfers, 2u + 1024u * 3u + 2u);
+    EXPECT_EQ(transfers.ctsReads, every.ctsReads);
+    EXPECT_EQ(transfers.transfers, 2u + 2u + 3u + 1024u * 3u + 3u);
+    // Reading first, the first pass reads 32 words a transfer; the second
+    // writes and reads back each word that differs, and sends the
+    // increments of those that do not with the next transfer.
+    EXPECT_EQ(CountProgrammingRun(words, true, false, bitBang).transfers, 2u + 32u + 2u + 3u + 1024u * 2u + 3u);
+    EXPECT_EQ(CountProgrammingRun(words, true, true, bitBang).transfers, 2u + 32u + 2u + 3u + 3u);
 }
 
 // A simulated FT232R and the chip behind it, opened as the fast mode.
