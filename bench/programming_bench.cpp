@@ -280,5 +280,3 @@ BENCHMARK_CAPTURE(FullRunOnSimulatedPort, ftdi_fast_mode, std::string("sim:usb=b
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
