@@ -40,5 +40,3 @@ void PatchAndChecksumOnly(benchmark::State& state) {
 BENCHMARK(PatchAndChecksumOnly);
 
 }  // namespace
-
-BENCHMARK_MAIN();

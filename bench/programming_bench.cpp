@@ -3,7 +3,6 @@
 // sim:realtime compared with the waits the run must make; and a whole run on
 // the virtual clock through each kind of port: native, USB serial adapters
 // and the FT232R fast mode, in time and in USB transfers.
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <span>
@@ -143,20 +142,38 @@ private:
     Sleeper& inner_;
 };
 
+// The least time a run can take: the same run on the virtual clock, where
+// every sleep and every short pause lasts exactly its nominal length and
+// the simulated native port's line operations take no time.
+struct RunFloor {
+    double ms = 0;
+    double sleepsMs = 0;
+    long pauses = 0;
+};
+
+RunFloor FloorOf(const ChipWords& words, FileAccess& files, ProgrammingOptions options) {
+    SimPortFactory ports(files);
+    SessionObserver quiet;
+    RunProgramming(words, "sim", ports, ports.Clock(), quiet, options);
+    const VirtualClock& clock = ports.Clock();
+    return {std::chrono::duration<double, std::milli>(clock.Now()).count(), static_cast<double>(clock.SleptMs()),
+            static_cast<long>(clock.ShortDelays())};
+}
+
 // A whole run of a blank chip with real sleeps, as `trovik-cli program
-// --port sim:realtime` makes it. "ratio" is the run's time over the waits
-// it must make: 1 ms + 1000 ms + 1 ms per word + 10 ms per programmed word
-// and for the configuration word. With argument 1 the excess splits into the sleeps'
-// overshoot, the short pauses (at least 1 us each, 125,581 of them) and
-// the rest (line operations, the simulated chip, the timing itself).
+// --port sim:realtime` makes it. "ratio" is the run's time over its floor
+// (see RunFloor; "floor_ms", of which "sleeps_ms" are the sleeps and the
+// rest "pauses" short pauses of 1 us). With argument 1 the excess splits
+// into the sleeps' overshoot, the pauses' overshoot and the rest (line
+// operations, the simulated chip, the timing itself).
 void RealtimeRunOfABlankChip(benchmark::State& state) {
     SystemFileAccess files;
     const std::string templatePath = TROVIK_SOURCE_DIR "/examples/TROVIK.HEX";
     const ChipWords words{BuildWordTable(*BuildImageFromTemplate(files, TrackerSettings(), templatePath).image),
                           kConfigurationWord};
-    const WordTable& table = words.program;
-    const auto programmed = std::count_if(table.begin(), table.end(), [](auto w) { return w != 0x3FFF; });
-    const double mandatedMs = 1 + 1000 + 1024 + 10.0 * static_cast<double>(programmed + 1);
+    ProgrammingOptions options;
+    options.readFirst = state.range(1) != 0;
+    const RunFloor floor = FloorOf(words, files, options);
 
     RaiseProcessPriority();
     double ratio = 0;
@@ -166,22 +183,23 @@ void RealtimeRunOfABlankChip(benchmark::State& state) {
         TimedSleeper timed(system);
         Sleeper& sleeper = state.range(0) != 0 ? static_cast<Sleeper&>(timed) : system;
         SessionObserver observer;
-        ProgrammingOptions options;
-        options.readFirst = state.range(1) != 0;
         const auto start = std::chrono::steady_clock::now();
         const ProgrammingOutcome outcome = RunProgramming(words, "sim:realtime", ports, sleeper, observer, options);
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         if (outcome.status != ProgrammingStatus::Programmed) state.SkipWithError("the run failed");
-        ratio = took.count() / mandatedMs;
+        ratio = took.count() / floor.ms;
         if (&sleeper == &timed) {
+            const double pauseOvershootMs =
+                timed.pausesMs - std::chrono::duration<double, std::milli>(kShortDelay).count() * timed.pauses;
             state.counters["sleep_overshoot_ms"] = timed.sleepOvershootMs;
-            state.counters["pauses_ms"] = timed.pausesMs;
-            state.counters["pauses"] = static_cast<double>(timed.pauses);
-            state.counters["rest_ms"] = took.count() - mandatedMs - timed.sleepOvershootMs - timed.pausesMs;
+            state.counters["pause_overshoot_ms"] = pauseOvershootMs;
+            state.counters["rest_ms"] = took.count() - floor.ms - timed.sleepOvershootMs - pauseOvershootMs;
         }
     }
     state.counters["ratio"] = ratio;
-    state.counters["mandated_ms"] = mandatedMs;
+    state.counters["floor_ms"] = floor.ms;
+    state.counters["sleeps_ms"] = floor.sleepsMs;
+    state.counters["pauses"] = static_cast<double>(floor.pauses);
 }
 // First argument 0: the run as the CLI makes it; 1: with every sleep and
 // pause timed (which itself costs a few milliseconds). Second: 1 with the
@@ -281,5 +299,3 @@ BENCHMARK_CAPTURE(FullRunOnSimulatedPort, ftdi_fast_mode, std::string("sim:usb=b
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -2,14 +2,14 @@
 # Installs what is missing, builds, and runs every test three times: in the
 # CI build (warnings are errors), under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and in the Windows build under Wine. First the
-# fuzz targets replay the inputs that once broke them and fuzz for 20 s each
-# (scripts/fuzz.sh).
+# fuzz targets replay the committed inputs and fuzz from them with a fixed
+# seed and number of runs, the same inputs every time (scripts/fuzz.sh).
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh windows
 started=$(date +%s)
-echo "== fuzz: build, replay fuzz/regressions, fuzz each target for 20 s"
-sh scripts/fuzz.sh 20
+echo "== fuzz: build, replay the committed inputs, fuzz each target from a fixed seed"
+sh scripts/fuzz.sh
 echo "== fuzz: done in $(( $(date +%s) - started )) s"
 export QT_QPA_PLATFORM=offscreen
 for preset in ci asan; do
