@@ -89,17 +89,23 @@ PortAdapter PortEnvironment::AdapterOf(const std::string& name) const {
     return adapter;
 }
 
-MeasuredTimings PortEnvironment::ReadMeasured() const {
+MeasuredTimings PortEnvironment::ReadMeasured(std::vector<std::string>* notes) const {
     if (machine_.timingsFile.empty()) return {};
     const FileAccess::ReadResult read = files_.ReadFile(machine_.timingsFile, 1 << 20);
-    return read.ok ? ParseMeasuredTimings(read.bytes) : MeasuredTimings{};
+    if (!read.ok) return {};
+    std::vector<std::string> problems;
+    MeasuredTimings timings = ParseMeasuredTimings(read.bytes, &problems);
+    if (notes)
+        for (const std::string& problem : problems)
+            notes->push_back(machine_.timingsFile + ", " + problem + "; that line is passed over.");
+    return timings;
 }
 
 PortTiming PortEnvironment::TimingFor(const std::string& name) const {
     const PortAdapter adapter = AdapterOf(name);
     PortTiming timing = KnownPortTiming(adapter);
     if (!adapter.id.empty()) {
-        const MeasuredTimings measured = ReadMeasured();
+        const MeasuredTimings measured = ReadMeasured(&timing.notes);
         if (const auto found = measured.find(adapter.id); found != measured.end()) {
             timing.settle = found->second.settle;
             if (!timing.takesSequences) {  // a transfer's cost is no line change's
@@ -121,9 +127,10 @@ std::string PortEnvironment::Remember(const std::string& name, const MeasuredTim
     if (adapter.id.empty())
         return "the adapter on " + name + " has no serial number or model to remember it by";
     if (machine_.timingsFile.empty()) return "there is no configuration folder to keep it in";
-    MeasuredTimings timings = ReadMeasured();
-    timings[adapter.id] = measured;
-    const FileAccess::WriteResult written = files_.ReplaceFile(machine_.timingsFile, MeasuredTimingsText(timings));
+    // Under a lock, and replaced in one step: probes running at once each
+    // keep their adapter, and the user's other lines stay.
+    const FileAccess::WriteResult written = files_.UpdateFile(
+        machine_.timingsFile, [&](const std::string& text) { return UpdateMeasuredTimings(text, adapter.id, measured); });
     if (written.failure) return machine_.timingsFile + " could not be written: " + *written.failure;
     return {};
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/file_access.h"
 #include "programmer/word_table.h"
@@ -86,7 +87,8 @@ public:
 
 private:
     class Router;
-    MeasuredTimings ReadMeasured() const;
+    // What probe measured; lines passed over go to `notes`.
+    MeasuredTimings ReadMeasured(std::vector<std::string>* notes = nullptr) const;
 
     SimPortFactory sim_;
     FileAccess& files_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 
 namespace trovik {
 namespace {
@@ -68,40 +69,88 @@ PortTiming KnownPortTiming(const PortAdapter& adapter) {
     return timing;
 }
 
-MeasuredTimings ParseMeasuredTimings(std::string_view text) {
+namespace {
+
+constexpr std::string_view kTimingsHeader =
+    "# The settle time each serial adapter needs before a bit is read, as trovik-cli probe measured it,\n"
+    "# with what a line change and a CTS read took. Delete a line to forget an adapter.\n"
+    "# settle-us line-change-us cts-read-us adapter\n";
+
+std::string TimingLine(const std::string& id, const MeasuredTiming& t) {
+    return std::to_string(t.settle.count()) + " " + std::to_string(t.lineChange.count()) + " " +
+           std::to_string(t.ctsRead.count()) + " " + id;
+}
+
+// One line of the file: its adapter and timing, or why it is not one
+// (empty for a comment or an empty line).
+struct TimingLineRead {
+    std::optional<std::pair<std::string, MeasuredTiming>> entry;
+    std::string problem;
+};
+
+TimingLineRead ReadTimingLine(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') return {};
+    constexpr std::array<long long, 3> kLimits{kMaxSettle.count(), kMaxOperationCost.count(), kMaxOperationCost.count()};
+    constexpr std::array<std::string_view, 3> kNames{"settle time", "line change", "CTS read"};
+    std::array<long long, 3> numbers{};
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const auto [last, error] = std::from_chars(line.data(), line.data() + line.size(), numbers[i]);
+        if (error != std::errc() || last == line.data() + line.size() || *last != ' ')
+            return {std::nullopt, "it does not read as three numbers of microseconds and an adapter"};
+        if (numbers[i] < 0 || numbers[i] > kLimits[i])
+            return {std::nullopt, "its " + std::string(kNames[i]) + " is not from 0 to " +
+                                      std::to_string(kLimits[i]) + " microseconds"};
+        line.remove_prefix(static_cast<std::size_t>(last - line.data()) + 1);
+    }
+    if (line.empty()) return {std::nullopt, "it names no adapter"};
+    return {std::pair{std::string(line),
+                      MeasuredTiming{std::chrono::microseconds(numbers[0]), std::chrono::microseconds(numbers[1]),
+                                     std::chrono::microseconds(numbers[2])}},
+            {}};
+}
+
+}  // namespace
+
+MeasuredTimings ParseMeasuredTimings(std::string_view text, std::vector<std::string>* problems) {
     MeasuredTimings timings;
+    std::size_t number = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
+        const std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line.front() == '#') continue;
-        std::array<long, 3> numbers{};
-        bool ok = true;
-        for (long& number : numbers) {
-            const auto [last, error] = std::from_chars(line.data(), line.data() + line.size(), number);
-            if (error != std::errc() || number < 0 || last == line.data() + line.size() || *last != ' ') {
-                ok = false;
-                break;
-            }
-            line.remove_prefix(static_cast<std::size_t>(last - line.data()) + 1);
-        }
-        // A settle time beyond the longest a run takes is an edit gone wrong.
-        if (!ok || line.empty() || numbers[0] > kMaxSettle.count()) continue;
-        timings[std::string(line)] = {std::chrono::microseconds(numbers[0]), std::chrono::microseconds(numbers[1]),
-                                      std::chrono::microseconds(numbers[2])};
+        ++number;
+        const TimingLineRead read = ReadTimingLine(line);
+        if (read.entry)
+            timings[read.entry->first] = read.entry->second;
+        else if (!read.problem.empty() && problems)
+            problems->push_back("line " + std::to_string(number) + ": " + read.problem);
     }
     return timings;
 }
 
+std::string UpdateMeasuredTimings(std::string_view text, const std::string& id, const MeasuredTiming& measured) {
+    std::string updated = text.empty() ? std::string(kTimingsHeader) : std::string();
+    bool placed = false;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        const TimingLineRead read = ReadTimingLine(line);
+        if (read.entry && read.entry->first == id) {
+            if (!placed) updated += TimingLine(id, measured) + "\n";
+            placed = true;
+            continue;
+        }
+        updated += std::string(line) + "\n";
+    }
+    if (!placed) updated += TimingLine(id, measured) + "\n";
+    return updated;
+}
+
 std::string MeasuredTimingsText(const MeasuredTimings& timings) {
-    std::string text =
-        "# The settle time each serial adapter needs before a bit is read, as trovik-cli probe measured it,\n"
-        "# with what a line change and a CTS read took. Delete a line to forget an adapter.\n"
-        "# settle-us line-change-us cts-read-us adapter\n";
-    for (const auto& [id, t] : timings)
-        text += std::to_string(t.settle.count()) + " " + std::to_string(t.lineChange.count()) + " " +
-                std::to_string(t.ctsRead.count()) + " " + id + "\n";
+    std::string text(kTimingsHeader);
+    for (const auto& [id, t] : timings) text += TimingLine(id, t) + "\n";
     return text;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "programmer/chip_probe.h"
 
@@ -49,6 +50,9 @@ struct PortTiming {
     // Why this settle time, as the end of a sentence: "a built-in serial
     // port reads CTS directly".
     std::string source;
+    // What the user should know of where it came from: lines of the
+    // measurements file that were passed over, as sentences.
+    std::vector<std::string> notes;
 };
 
 // What is known without measuring: no settle time where reads are direct
@@ -71,9 +75,17 @@ using MeasuredTimings = std::map<std::string, MeasuredTiming>;  // by PortAdapte
 
 // The file probe keeps its measurements in: one adapter a line,
 //   <settle us> <line change us> <CTS read us> <adapter id>
-// with '#' comments. Lines that do not read so are skipped.
-MeasuredTimings ParseMeasuredTimings(std::string_view text);
+// with '#' comments. Each number is at most a second. Lines that do not
+// read so are passed over, each with a problem ("line 4: ...") when
+// `problems` is given.
+MeasuredTimings ParseMeasuredTimings(std::string_view text, std::vector<std::string>* problems = nullptr);
+// The file with the adapter's line put in, or changed: every other line,
+// comments and lines it does not read among them, stays as it was.
+std::string UpdateMeasuredTimings(std::string_view text, const std::string& id, const MeasuredTiming& measured);
+// The whole file for these timings, with its explaining comments.
 std::string MeasuredTimingsText(const MeasuredTimings& timings);
+// The longest a measured line change or CTS read may be.
+inline constexpr std::chrono::microseconds kMaxOperationCost{1000000};
 inline constexpr const char* kMeasuredTimingsFileName = "adapters.txt";
 
 // "3 ms", "1.5 ms", "250 us", "0 ms"
