@@ -158,7 +158,7 @@ void RealtimeRunOfABlankChip(benchmark::State& state) {
     const auto programmed = std::count_if(table.begin(), table.end(), [](auto w) { return w != 0x3FFF; });
     const double mandatedMs = 1 + 1000 + 1024 + 10.0 * static_cast<double>(programmed + 1);
 
-    RaiseProcessPriority();
+    RunPowerGuard power(true);
     double ratio = 0;
     for (auto _ : state) {
         SimPortFactory ports(files);  // a fresh blank chip

@@ -76,12 +76,12 @@ int ProgramCommand::Run(CliContext& context) {
     }
 
     session.AnnounceLongRun(session.Environment().EstimateProgramming(portName, loaded->words, !noBackup_), true);
-    if (session.SleepsForReal()) RaiseProcessPriority();
     TerminalProgress progress(context, StopCheck(stopRequested_), true);
     ProgrammingOutcome outcome;
     std::optional<BackupOutcome> backup;
     {
         InterruptGuard guard;
+        RunPowerGuard power(session.SleepsForReal());
         outcome = RunProgramming(loaded->words, portName, session.Ports(), session.Timing(), progress,
                                  {.readForBackup = !noBackup_});
         // What the chip held exists nowhere else now: it is saved before a

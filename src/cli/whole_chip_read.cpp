@@ -14,6 +14,7 @@ WholeChipRead ReadWholeChip(CliContext& context, const std::string& portName, co
     WholeChipRead result;
     {
         InterruptGuard guard;
+        RunPowerGuard power(session.SleepsForReal());
         result.outcome = ReadChip(portName, session.Ports(), session.Timing(), progress);
     }
     progress.End();

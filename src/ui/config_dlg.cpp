@@ -288,7 +288,7 @@ void CConfigDlg::OnProgramPic() {
         ProgressObserver observer(sink, "Programming");
         trovik::SystemSleeper realSleeper;
         trovik::Sleeper& sleeper = ports.SleeperFor(port.name, realSleeper);
-        if (&sleeper == &realSleeper) trovik::RaiseProcessPriority();
+        trovik::RunPowerGuard power(&sleeper == &realSleeper);
         outcome = trovik::RunProgramming(words, port.name, ports.Ports(), sleeper, observer);
         // What the chip held exists nowhere else now: saved as part of the
         // work, which the end of the program or of the session waits for.
@@ -319,7 +319,7 @@ void CConfigDlg::OnReadPic() {
         ProgressObserver observer(sink, "Reading");
         trovik::SystemSleeper realSleeper;
         trovik::Sleeper& sleeper = ports.SleeperFor(port, realSleeper);
-        if (&sleeper == &realSleeper) trovik::RaiseProcessPriority();
+        trovik::RunPowerGuard power(&sleeper == &realSleeper);
         outcome = trovik::ReadChip(port, ports.Ports(), sleeper, observer);
     }, [&](const std::string& failure) {
         outcome.end = trovik::SessionEnd::PortError;
