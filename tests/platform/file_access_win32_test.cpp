@@ -112,10 +112,12 @@ TEST_F(FileAccessTest, DeviceNamesAreRefusedHoweverSpelt) {
         com12 = ::CreateFileA((std::string("\\\\.\\") + pty).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     const std::string folder = Path("");
-    for (const std::string& name : std::vector<std::string>{"NUL", "nul.toml", "COM3", "com1.hex", "CON", "COM1:", "com7:", "COM7 .hex", "COM7.", "COM7:stream",
-          "lpt1:", "AUX:", "prn.txt", "CONIN$", "conout$", "COM\xC2\xB9", folder + "COM7", folder + "com7:",
-          "\\\\.\\COM12", "//./COM12", "\\\\?\\COM12", "\\\\.\\COM7", "\\\\.\\pipe\\trovik",
-          "\\\\?\\GLOBALROOT\\Device\\Null"}) {
+    const std::vector<std::string> names{
+        "NUL", "nul.toml", "COM3", "com1.hex", "CON", "COM1:", "com7:", "COM7 .hex", "COM7.", "COM7:stream",
+        "lpt1:", "AUX:", "prn.txt", "CONIN$", "conout$", "COM\xC2\xB9", folder + "COM7", folder + "com7:",
+        "\\\\.\\COM12", "//./COM12", "\\\\?\\COM12", "\\\\.\\COM7", "\\\\.\\pipe\\trovik",
+        "\\\\?\\GLOBALROOT\\Device\\Null"};
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         EXPECT_EQ(files_.ReadFile(name, 10).reason, "it is a device, not a file");
         EXPECT_EQ(Failure(files_.ReplaceFile(name, "x")), "it is a device, not a file");
