@@ -82,7 +82,9 @@ INT_PTR CALLBACK HelpProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 
 }  // namespace
 
-HICON CWinApp::LoadIcon(UINT nIDResource) const { return LoadIconsForDpi(nIDResource, afx::WindowDpi(nullptr)).first; }
+HICON CWinApp::LoadIcon(UINT nIDResource) const {
+    return LoadIconsForDpi(nIDResource, afx::WindowDpi(nullptr)).first;
+}
 
 namespace afx {
 

@@ -122,7 +122,8 @@ bool InDeviceNamespace(std::wstring_view path) {
     if (!starts(L"\\\\?\\")) return false;
     // \\?\C:\... and \\?\UNC\... are files, named past the length limit.
     const std::wstring_view rest = path.substr(4);
-    const bool drive = rest.size() >= 3 && std::iswalpha(rest[0]) && rest[1] == L':' && (rest[2] == L'\\' || rest[2] == L'/');
+    const bool drive =
+        rest.size() >= 3 && std::iswalpha(rest[0]) && rest[1] == L':' && (rest[2] == L'\\' || rest[2] == L'/');
     return !drive && !starts(L"\\\\?\\UNC\\");
 }
 

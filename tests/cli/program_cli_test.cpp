@@ -536,7 +536,7 @@ TEST(ProgramCli, WindowsWaysToEndTheProgramLeaveTheLinesSafeFirst) {
             // once it is safe to.
             ::SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 30000, &answer);
             const std::string trace = f.Read("t.txt");
-            EXPECT_TRUE(trace.ends_with("BREAK OFF\nCLOSE\n")) << trace.substr(trace.size() - std::min<std::size_t>(trace.size(), 200));
+            EXPECT_TRUE(trace.ends_with("BREAK OFF\nCLOSE\n")) << "the session was let end first";
         } else {
             // Into the program's console, where the keys would be pressed.
             ::FreeConsole();

@@ -282,7 +282,8 @@ TEST(Window, AChangeOfDpiFitsTheTextsAgain) {
         RECT window{};
         ::GetWindowRect(trovik.Main(), &window);
         rects.push_back(window);
-        for (HWND child = ::GetWindow(trovik.Main(), GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        for (HWND child = ::GetWindow(trovik.Main(), GW_CHILD); child != nullptr;
+             child = ::GetWindow(child, GW_HWNDNEXT)) {
             RECT r{};
             ::GetWindowRect(child, &r);
             ::MapWindowPoints(nullptr, trovik.Main(), reinterpret_cast<POINT*>(&r), 2);
