@@ -44,11 +44,10 @@ std::optional<PortAdapter> IdentifyPortAdapter(const std::string& name, const st
         // Windows gives an adapter its COM number by its device instance
         // ID, which carries its serial number where it has one: in another
         // USB socket the same adapter may get another number, and another
-        // adapter this one.
-        if (adapter.kind == PortAdapter::Kind::Usb) {
-            const std::string instance = PortDeviceInstanceId(port.comName);
-            adapter.id = instance.empty() ? "port " + port.comName : "device " + instance;
-        }
+        // adapter this one. A built-in port keeps its number.
+        const std::string instance =
+            adapter.kind == PortAdapter::Kind::Usb ? PortDeviceInstanceId(port.comName) : std::string();
+        adapter.id = instance.empty() ? "port " + port.comName : "device " + instance;
         return adapter;
     }
     return std::nullopt;

@@ -282,7 +282,8 @@ TEST(PortsCli, ListsFromTheRegistryWithoutOpeningPorts) {
     EXPECT_EQ(StatusReadsOf(*builtIn), StatusReads::Direct);
     EXPECT_EQ(KnownPortTiming(*builtIn).settle.count(), 0);
     EXPECT_EQ(adapter->driver, "VCP");
-    EXPECT_EQ(adapter->id, "port COM10");
+    EXPECT_EQ(adapter->id, "port COM10");  // Windows knows no device for it
+    EXPECT_EQ(builtIn->id, "port COM2");
     EXPECT_EQ(KnownPortTiming(*adapter).settle, kCachedStatusSettle);
     EXPECT_FALSE(missing);
 
