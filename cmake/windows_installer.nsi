@@ -118,39 +118,33 @@ FunctionEnd
 !insertmacro REFUSE "un."
 
 ; A program that runs cannot be replaced or removed: Windows will not let
-; anyone write to it. In: the folder; out: "" or the program that runs.
-!macro RUNNING_PROGRAM un
-Function ${un}RunningProgram
-  Exch $0
-  Push $1
-  Push $2
-  StrCpy $2 ""
-  ${If} ${FileExists} "$0\trovik.exe"
+; anyone write to it. Waits, while the user chooses Retry, until neither of
+; the folder's programs runs; a silent run, or Cancel, ends with the
+; message `refused`.
+!macro CHECK_RUNNING program
+  ${If} $0 == ""
+  ${AndIf} ${FileExists} "$INSTDIR\${program}"
     ClearErrors
-    FileOpen $1 "$0\trovik.exe" a
+    FileOpen $1 "$INSTDIR\${program}" a
     ${If} ${Errors}
-      StrCpy $2 "trovik.exe"
+      StrCpy $0 "${program}"
     ${Else}
       FileClose $1
     ${EndIf}
   ${EndIf}
-  ${If} ${FileExists} "$0\trovik-cli.exe"
-    ClearErrors
-    FileOpen $1 "$0\trovik-cli.exe" a
-    ${If} ${Errors}
-      StrCpy $2 "trovik-cli.exe"
-    ${Else}
-      FileClose $1
-    ${EndIf}
-  ${EndIf}
-  StrCpy $0 $2
-  Pop $2
-  Pop $1
-  Exch $0
-FunctionEnd
 !macroend
-!insertmacro RUNNING_PROGRAM ""
-!insertmacro RUNNING_PROGRAM "un."
+!macro AWAIT_NOT_RUNNING un refused
+  ${Do}
+    StrCpy $0 ""
+    !insertmacro CHECK_RUNNING trovik.exe
+    !insertmacro CHECK_RUNNING trovik-cli.exe
+    ${IfThen} $0 == "" ${|} ${Break} ${|}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$0 is running from $INSTDIR. Close it (a run on the chip \
+      first stops safely), then choose Retry." /SD IDCANCEL IDRETRY +3
+    Push "${refused}: $0 is running from $INSTDIR."
+    Call ${un}Refuse
+  ${Loop}
+!macroend
 
 Function .onInit
   ; An installation of this user's, still there: installing again updates
@@ -189,17 +183,7 @@ FunctionEnd
 
 Section "Trovik"
   Call CheckFolder
-  ${Do}
-    Push $INSTDIR
-    Call RunningProgram
-    Pop $0
-    ${IfThen} $0 == "" ${|} ${Break} ${|}
-    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$0 is running from $INSTDIR. Close it (a run on the chip \
-      first stops safely), then choose Retry." /SD IDCANCEL IDRETRY retry
-    Push "Trovik was not installed: $0 is running from $INSTDIR."
-    Call Refuse
-    retry:
-  ${Loop}
+  !insertmacro AWAIT_NOT_RUNNING "" "Trovik was not installed"
   ${If} $installed != ""
     DetailPrint "Updating the installation in $INSTDIR"
   ${EndIf}
@@ -244,17 +228,7 @@ SectionEnd
 ; user's: they stay, and with them the folder. So does a TROVIK.HEX that is
 ; not the sample any more.
 Section "Uninstall"
-  ${Do}
-    Push $INSTDIR
-    Call un.RunningProgram
-    Pop $0
-    ${IfThen} $0 == "" ${|} ${Break} ${|}
-    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$0 is running from $INSTDIR. Close it (a run on the chip \
-      first stops safely), then choose Retry." /SD IDCANCEL IDRETRY retry
-    Push "Trovik was not uninstalled: $0 is running from $INSTDIR."
-    Call un.Refuse
-    retry:
-  ${Loop}
+  !insertmacro AWAIT_NOT_RUNNING "un." "Trovik was not uninstalled"
 
   ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "SampleTemplate"
   Push "$INSTDIR\TROVIK.HEX"
