@@ -175,7 +175,7 @@ void RealtimeRunOfABlankChip(benchmark::State& state) {
     options.readFirst = state.range(1) != 0;
     const RunFloor floor = FloorOf(words, files, options);
 
-    RaiseProcessPriority();
+    RunPowerGuard power(true);
     double ratio = 0;
     for (auto _ : state) {
         SimPortFactory ports(files);  // a fresh blank chip

@@ -1,15 +1,15 @@
 // Writes icon 128 as PNG files for a desktop's icon theme:
 //   make_icon_png OUTPUT_DIR SIZE...
-// Each size comes from the icon's nearest image, scaled by whole pixels so
-// that the drawing stays sharp.
+// Each size is drawn as the Windows icon's sizes are (DrawIcon).
 
 #include <QDir>
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
-#include "framework/icons.h"
 #include "resources/resource.h"
+#include "resources/resource_data.h"
 
 int main(int argc, char* argv[]) {
     if (argc < 3) {
@@ -21,12 +21,14 @@ int main(int argc, char* argv[]) {
     const QDir outputDir(QString::fromLocal8Bit(argv[1]));
     for (int i = 2; i < argc; ++i) {
         const int size = std::atoi(argv[i]);
-        // The largest image that fits the size a whole number of times.
-        const trovik::resources::IconImage* best = &icon->images.back();
-        for (const auto& image : icon->images)
-            if (size % image.size == 0 && image.size > best->size) best = &image;
-        const QImage picture = afx::IconImage(*icon, *best).scaled(size, size, Qt::IgnoreAspectRatio,
-                                                                     Qt::FastTransformation);
+        if (size <= 0 || size > 1024) {
+            std::fprintf(stderr, "make_icon_png: %s is not a size\n", argv[i]);
+            return 2;
+        }
+        const std::vector<std::uint32_t> pixels = trovik::resources::DrawIcon(*icon, size);
+        QImage picture(size, size, QImage::Format_ARGB32);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) picture.setPixel(x, y, pixels[static_cast<std::size_t>(y * size + x)]);
         const QString path = outputDir.filePath(QStringLiteral("trovik-%1.png").arg(size));
         if (!picture.save(path, "PNG")) {
             std::fprintf(stderr, "make_icon_png: cannot write %s\n", qPrintable(path));

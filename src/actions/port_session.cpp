@@ -59,10 +59,6 @@ std::optional<std::string> PortSession::WriteTrace() {
     return "the line trace could not be written to " + request_.tracePath + ": " + *written.failure + ".";
 }
 
-void PortSession::PrepareToRun() {
-    if (sleeper_ == &systemSleeper_) RaiseProcessPriority();
-}
-
 RunEstimate PortSession::EstimateProgramming(const ChipWords& words, bool readFirst) const {
     return place_.ports.EstimateProgramming(request_.name, words, readFirst);
 }

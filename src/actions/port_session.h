@@ -34,9 +34,9 @@ public:
     std::optional<std::string> CheckTrace();
     // Writes the trace when one was asked for: why it could not be, if not.
     std::optional<std::string> WriteTrace();
-    // Raises the process's priority when the run's sleeps are real ones (a
-    // machine's port, or sim:realtime); simulated runs need no help.
-    void PrepareToRun();
+    // Whether the run's sleeps are real ones (a machine's port, or
+    // sim:realtime): only such a run is worth a raised priority.
+    bool SleepsForReal() const { return sleeper_ == &systemSleeper_; }
 
     RunEstimate EstimateProgramming(const ChipWords& words, bool readFirst) const;
     RunEstimate EstimateReading() const;

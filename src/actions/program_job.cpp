@@ -77,7 +77,6 @@ RunEstimate ProgramJob::Estimate() const {
 
 const ProgramReport& ProgramJob::Run(JobObserver& observer) {
     PortSession& ports = session_->ports;
-    ports.PrepareToRun();
     const bool withBackup = request_.backup.kind != BackupRequest::Kind::None;
     PacedObserver paced(observer, withBackup);
     ProgrammingOutcome& run = report_.run;
@@ -101,6 +100,9 @@ const ProgramReport& ProgramJob::Run(JobObserver& observer) {
         };
     }
     try {
+        // The machine kept awake and, on real time, the priority raised, for
+        // the run and no longer.
+        const RunPowerGuard power(ports.SleepsForReal());
         run = RunProgramming(image_->words, report_.port, ports.Ports(), ports.Timing(), paced, options);
     } catch (const std::exception& e) {
         run = {};

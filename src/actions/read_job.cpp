@@ -14,9 +14,9 @@ namespace trovik {
 
 WholeChipRead ReadWholeChip(PortSession& session, JobObserver& observer) {
     WholeChipRead result;
-    session.PrepareToRun();
     PacedObserver paced(observer);
     try {
+        const RunPowerGuard power(session.SleepsForReal());
         result.read = ReadChip(session.PortName(), session.Ports(), session.Timing(), paced);
     } catch (const std::exception& e) {
         result.read = {};

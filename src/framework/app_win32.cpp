@@ -25,9 +25,28 @@ void AwaitSessionAnswer() {
     ::KillTimer(nullptr, tick);
 }
 
-// The icons LoadIcon loaded, each with its small image.
-std::map<UINT, std::pair<HICON, HICON>>& LoadedIcons() {
-    static std::map<UINT, std::pair<HICON, HICON>> icons;
+// The icons loaded, by resource and DPI, each with its small image. They
+// stay for the program's life.
+std::map<std::pair<UINT, UINT>, std::pair<HICON, HICON>>& LoadedIcons() {
+    static std::map<std::pair<UINT, UINT>, std::pair<HICON, HICON>> icons;
+    return icons;
+}
+
+// Icon `id` at the sizes Windows shows a window's icons at that DPI: large
+// (Alt+Tab) and small (the title bar). Not shared: a shared icon is one
+// size for every request.
+std::pair<HICON, HICON> LoadIconsForDpi(UINT id, UINT dpi) {
+    auto& loaded = LoadedIcons();
+    if (auto it = loaded.find({id, dpi}); it != loaded.end()) return it->second;
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    auto load = [&](int metricX, int metricY) {
+        return static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON,
+                                               afx::SystemMetricForDpi(metricX, dpi),
+                                               afx::SystemMetricForDpi(metricY, dpi), 0));
+    };
+    const std::pair<HICON, HICON> icons{load(SM_CXICON, SM_CYICON), load(SM_CXSMICON, SM_CYSMICON)};
+    if (icons.first == nullptr) return {};
+    loaded[{id, dpi}] = icons;
     return icons;
 }
 
@@ -64,27 +83,15 @@ INT_PTR CALLBACK HelpProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 }  // namespace
 
 HICON CWinApp::LoadIcon(UINT nIDResource) const {
-    auto& loaded = LoadedIcons();
-    if (auto it = loaded.find(nIDResource); it != loaded.end()) return it->second.first;
-    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    // Not shared: a shared icon is one size for every request. These stay
-    // for the program's life.
-    auto load = [&](int metricX, int metricY) {
-        return static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(nIDResource), IMAGE_ICON,
-                                               ::GetSystemMetrics(metricX), ::GetSystemMetrics(metricY), 0));
-    };
-    const HICON large = load(SM_CXICON, SM_CYICON);
-    if (large == nullptr) return nullptr;
-    loaded[nIDResource] = {large, load(SM_CXSMICON, SM_CYSMICON)};
-    return large;
+    return LoadIconsForDpi(nIDResource, afx::WindowDpi(nullptr)).first;
 }
 
 namespace afx {
 
-HICON SmallIconOf(HICON icon) {
-    for (const auto& [id, icons] : LoadedIcons())
-        if (icons.first == icon) return icons.second;
-    return nullptr;
+std::pair<HICON, HICON> IconsForWindow(HICON icon, HWND window) {
+    for (const auto& [key, icons] : LoadedIcons())
+        if (icons.first == icon || icons.second == icon) return LoadIconsForDpi(key.first, WindowDpi(window));
+    return {};
 }
 
 }  // namespace afx

@@ -26,6 +26,18 @@ constexpr UINT_PTR kDigitsSubclass = 1;
 constexpr UINT_PTR kListSubclass = 2;
 constexpr UINT_PTR kDigitTipTimer = 1;
 constexpr UINT kDigitTipMs = 3000;
+// Posted on a change of DPI, to fit the texts again once the dialog
+// manager has scaled the dialog to it.
+constexpr UINT kRefitMessage = WM_APP + 20;
+
+// Windows 10's calls for a window's own DPI, looked up at run time so that
+// the program still starts on older systems, which have one DPI for all.
+template <typename Function>
+Function User32Function(const char* name) {
+    const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+    return user32 != nullptr ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(user32, name)))
+                             : nullptr;
+}
 
 std::vector<DialogWindow*>& OpenDialogs() {
     static std::vector<DialogWindow*> dialogs;
@@ -39,6 +51,26 @@ bool IsClass(HWND hwnd, const wchar_t* name) {
 }
 
 }  // namespace
+
+UINT WindowDpi(HWND window) {
+    using ForWindow = UINT(WINAPI*)(HWND);
+    using ForSystem = UINT(WINAPI*)();
+    static const auto forWindow = User32Function<ForWindow>("GetDpiForWindow");
+    static const auto forSystem = User32Function<ForSystem>("GetDpiForSystem");
+    if (window != nullptr && forWindow != nullptr)
+        if (const UINT dpi = forWindow(window); dpi != 0) return dpi;
+    if (forSystem != nullptr) return forSystem();
+    const HDC screen = ::GetDC(nullptr);
+    const int dpi = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSY) : USER_DEFAULT_SCREEN_DPI;
+    if (screen != nullptr) ::ReleaseDC(nullptr, screen);
+    return static_cast<UINT>(dpi);
+}
+
+int SystemMetricForDpi(int metric, UINT dpi) {
+    using ForDpi = int(WINAPI*)(int, UINT);
+    static const auto forDpi = User32Function<ForDpi>("GetSystemMetricsForDpi");
+    return forDpi != nullptr ? forDpi(metric, dpi) : ::GetSystemMetrics(metric);
+}
 
 std::wstring Wide(std::string_view utf8) {
     if (utf8.empty()) return {};
@@ -299,8 +331,23 @@ INT_PTR DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (m_owner != nullptr) m_owner->OnCommand(IDCANCEL);
             return TRUE;
         case WM_HELP:
-            if (m_owner != nullptr) m_owner->OnCommand(ID_HELP);
+            // F1 is the accelerator's, which shows the help. Windows sends
+            // this for the same key besides, and for F1 in a box over the
+            // window: taken here, it shows nothing a second time.
             return TRUE;
+        case WM_DPICHANGED:
+            // The dialog manager scales the dialog and its font; the texts
+            // are fitted again after it, and the icons drawn for the DPI.
+            ::PostMessageW(m_hwnd, kRefitMessage, 0, 0);
+            return FALSE;
+        case kRefitMessage: {
+            FitTextToControls(true);
+            const HICON icon = reinterpret_cast<HICON>(::SendMessageW(m_hwnd, WM_GETICON, ICON_BIG, 0));
+            const auto [large, small] = IconsForWindow(icon, m_hwnd);
+            if (large != nullptr) ::SendMessageW(m_hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
+            if (small != nullptr) ::SendMessageW(m_hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+            return TRUE;
+        }
         case WM_QUERYENDSESSION:
         case WM_ENDSESSION:
             return answer(OnSessionEnd(message, wParam));
@@ -330,7 +377,7 @@ void DialogWindow::OnInitDialog() {
     m_owner->m_hWnd = m_hwnd;
     for (HWND child = ::GetWindow(m_hwnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
         m_controls.emplace_back(static_cast<int>(::GetWindowLongPtrW(child, GWLP_ID)), child);
-    FitTextToControls();
+    FitTextToControls(false);
     NameControlsByLabels();
     MakeTips();
     for (std::size_t i = 0; i < m_controls.size() && i < m_template.controls.size(); ++i)
@@ -359,11 +406,13 @@ void DialogWindow::NameControlsByLabels() {
 // narrower; under Wine the stand-in fonts are wider. The unit of x grows
 // until every text of the template fits its control, as drawn: the labels
 // wrapped as they wrap, the check boxes and radio buttons beside their box.
-void DialogWindow::FitTextToControls() {
+// Laid out from the template each time, so that fitting again at another
+// DPI starts afresh.
+void DialogWindow::FitTextToControls(bool again) {
     const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(m_hwnd, WM_GETFONT, 0, 0));
     const HDC dc = ::GetDC(m_hwnd);
     const HGDIOBJ previous = ::SelectObject(dc, font);
-    const int box = ::GetSystemMetrics(SM_CXMENUCHECK) + 6;
+    const int box = SystemMetricForDpi(SM_CXMENUCHECK, WindowDpi(m_hwnd)) + 6;
     double factor = 1.0;
     for (const rs::DialogControl& control : m_template.controls) {
         if (control.text.empty() || control.kind == ControlKind::GroupBox) continue;
@@ -390,33 +439,30 @@ void DialogWindow::FitTextToControls() {
     }
     ::SelectObject(dc, previous);
     ::ReleaseDC(m_hwnd, dc);
-    if (factor <= 1.0) return;
+    if (factor <= 1.0 && !again) return;
+    if (m_controls.size() != m_template.controls.size()) return;
 
-    for (const auto& [id, child] : m_controls) {
-        RECT r{};
-        ::GetWindowRect(child, &r);
-        ::MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&r), 2);
-        const int x = static_cast<int>(std::lround(r.left * factor));
-        const int width = static_cast<int>(std::lround(r.right * factor)) - x;
-        // A drop-down list keeps the height it has dropped down.
-        int height = r.bottom - r.top;
-        if (IsClass(child, WC_COMBOBOXW)) {
-            COMBOBOXINFO info{};
-    info.cbSize = sizeof info;
-            if (::GetComboBoxInfo(child, &info)) {
-                RECT dropped{};
-                ::SendMessageW(child, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
-                height = dropped.bottom - dropped.top;
-            }
-        }
-        ::SetWindowPos(child, nullptr, x, r.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Position and size in pixels as the dialog manager maps them, each on
+    // its own; widths and x positions then grow by the factor.
+    for (std::size_t i = 0; i < m_controls.size(); ++i) {
+        const rs::DialogControl& control = m_template.controls[i];
+        RECT mapped{control.x, control.y, control.cx, control.cy};
+        ::MapDialogRect(m_hwnd, &mapped);
+        const int x = static_cast<int>(std::lround(mapped.left * factor));
+        const int width = static_cast<int>(std::lround((mapped.left + mapped.right) * factor)) - x;
+        // A drop-down list's height is its dropped-down height, as in the template.
+        ::SetWindowPos(m_controls[i].second, nullptr, x, mapped.top, width, mapped.bottom,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    RECT client{};
-    ::GetClientRect(m_hwnd, &client);
+    RECT client{0, 0, m_template.cx, m_template.cy};
+    ::MapDialogRect(m_hwnd, &client);
     client.right = static_cast<int>(std::lround(client.right * factor));
     const DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(m_hwnd, GWL_STYLE));
     const DWORD exStyle = static_cast<DWORD>(::GetWindowLongPtrW(m_hwnd, GWL_EXSTYLE));
-    ::AdjustWindowRectEx(&client, style, FALSE, exStyle);
+    using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi = User32Function<AdjustForDpi>("AdjustWindowRectExForDpi");
+    if (adjustForDpi == nullptr || !adjustForDpi(&client, style, FALSE, exStyle, WindowDpi(m_hwnd)))
+        ::AdjustWindowRectEx(&client, style, FALSE, exStyle);
     ::SetWindowPos(m_hwnd, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

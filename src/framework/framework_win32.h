@@ -123,7 +123,7 @@ private:
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnInitDialog();
     void OnCommand(UINT id, UINT code, HWND control);
-    void FitTextToControls();
+    void FitTextToControls(bool again);
     void NameControlsByLabels();
     void MakeTips();
     void UpdateListTool(HWND list);
@@ -144,8 +144,15 @@ private:
     std::map<HWND, HWND> m_droppedLists;  // the dropped-down part of each list
 };
 
-// The 16 x 16 image of an icon that CWinApp::LoadIcon loaded, if it has one.
-HICON SmallIconOf(HICON icon);
+// An icon that CWinApp::LoadIcon loaded, at the sizes Windows shows a
+// window's large and small icons at that window's DPI; nulls for any other
+// icon.
+std::pair<HICON, HICON> IconsForWindow(HICON icon, HWND window);
+
+// The window's DPI (for no window, the system's); the system's metrics at
+// a DPI. Windows before 10 has one DPI for every window.
+UINT WindowDpi(HWND window);
+int SystemMetricForDpi(int metric, UINT dpi);
 
 // The dialog window a control belongs to, if it is one of this program's.
 DialogWindow* DialogOf(HWND control);

@@ -140,6 +140,12 @@ void AfxRunWithProgress(const std::string& caption, const std::string& firstLine
     ProgressBox box(caption, firstLine, maximum, owner);
     std::exception_ptr failure;
     runningBox = &box;
+    // Signing out or shutting down meanwhile waits for the run to stop
+    // safely, and Windows says why to whoever ends the session.
+    const HWND blocking = owner != nullptr ? owner : box.Handle();
+    const bool blocked = blocking != nullptr &&
+                         ::ShutdownBlockReasonCreate(blocking, L"Trovik is working with the chip; it stops the run and "
+                                                               L"takes the chip out of program mode first.");
     if (afx::SessionEnding()) box.RequestStop();
     if (box.Handle() != nullptr) {
         afx::CenterOverOwner(box.Handle());
@@ -171,6 +177,7 @@ void AfxRunWithProgress(const std::string& caption, const std::string& firstLine
     }
     worker.join();
     runningBox = nullptr;
+    if (blocked) ::ShutdownBlockReasonDestroy(blocking);
     if (disable) ::EnableWindow(owner, TRUE);
     if (box.Handle() != nullptr) ::ShowWindow(box.Handle(), SW_HIDE);
     if (owner != nullptr && ::IsWindowVisible(owner)) ::SetActiveWindow(owner);

@@ -34,12 +34,11 @@ void CWnd::SetObjectName(const std::string&) {}
 
 void CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
     if (m_hWnd == nullptr || hIcon == nullptr) return;
-    HICON icon = hIcon;
-    // The small icon is the icon's own 16 x 16 image, not the large one shrunk.
-    if (!bBigIcon) {
-        const HICON small = afx::SmallIconOf(hIcon);
-        if (small != nullptr) icon = small;
-    }
+    // Each at the size Windows shows it at the window's DPI, drawn for that
+    // size, not another size shrunk.
+    const auto [large, small] = afx::IconsForWindow(hIcon, m_hWnd);
+    HICON icon = bBigIcon ? large : small;
+    if (icon == nullptr) icon = hIcon;
     ::SendMessageW(m_hWnd, WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }
 

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <atomic>
+#include <cwctype>
 #include <string>
+#include <string_view>
 
 #include "platform/win32.h"
 
@@ -9,6 +11,9 @@
 
 namespace trovik {
 namespace {
+
+constexpr int kRenameAttempts = 21;
+constexpr DWORD kRenameRetryMs = 50;
 
 // A path as Windows takes it, in full: the folder of a relative path is
 // then known, and names of any length work.
@@ -104,26 +109,57 @@ private:
     bool released_ = false;
 };
 
-// Names that open a device wherever they stand (CON, NUL, COM1, LPT1, and
-// with any extension), and the device namespace: a settings file named COM3
-// must never open a serial port.
-bool IsDeviceName(const std::string& path) {
-    if (path.rfind("\\\\.\\", 0) == 0) return true;
-    std::string name = path.substr(path.find_last_of("\\/:") == std::string::npos ? 0 : path.find_last_of("\\/:") + 1);
-    name = name.substr(0, name.find('.'));
-    while (!name.empty() && (name.back() == ' ')) name.pop_back();
-    for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
-        if (name == device) return true;
-    return name.size() == 4 && (name.rfind("COM", 0) == 0 || name.rfind("LPT", 0) == 0) && name[3] >= '0' &&
-           name[3] <= '9';
+bool InDeviceNamespace(std::wstring_view path) {
+    auto starts = [&](std::wstring_view prefix) {
+        if (path.size() < prefix.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            const wchar_t c = path[i] == L'/' ? L'\\' : path[i];
+            if (std::towupper(c) != prefix[i]) return false;
+        }
+        return true;
+    };
+    if (starts(L"\\\\.\\") || starts(L"\\??\\")) return true;
+    if (!starts(L"\\\\?\\")) return false;
+    // \\?\C:\... and \\?\UNC\... are files, named past the length limit.
+    const std::wstring_view rest = path.substr(4);
+    const bool drive =
+        rest.size() >= 3 && std::iswalpha(rest[0]) && rest[1] == L':' && (rest[2] == L'\\' || rest[2] == L'/');
+    return !drive && !starts(L"\\\\?\\UNC\\");
+}
+
+// Names Windows keeps for its devices in every folder, whatever follows
+// them: an extension, spaces, a colon, or a stream after it.
+bool IsReservedDeviceName(std::wstring_view name) {
+    name = name.substr(0, name.find(L':'));
+    name = name.substr(0, name.find(L'.'));
+    while (!name.empty() && name.back() == L' ') name.remove_suffix(1);
+    std::wstring upper(name);
+    for (wchar_t& c : upper) c = static_cast<wchar_t>(std::towupper(c));
+    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
+        if (upper == device) return true;
+    if (upper.size() != 4 || (upper.rfind(L"COM", 0) != 0 && upper.rfind(L"LPT", 0) != 0)) return false;
+    const wchar_t digit = upper[3];
+    return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
+}
+
+// Whether a path names a device, never to be opened: a settings file
+// named COM3: must not open a serial port, which would raise its DTR and
+// RTS. Judged on the text and on the path Windows makes of it.
+bool IsDevicePath(const std::string& path) {
+    const std::wstring wide = WideFromUtf8(path);
+    if (InDeviceNamespace(wide)) return true;
+    const std::wstring full = FullPath(path);
+    if (InDeviceNamespace(full)) return true;
+    const auto slash = full.find_last_of(L"\\/");
+    return IsReservedDeviceName(slash == std::wstring::npos ? std::wstring_view(full)
+                                                            : std::wstring_view(full).substr(slash + 1));
 }
 
 }  // namespace
 
 FileAccess::ReadResult SystemFileAccess::ReadFile(const std::string& path, std::size_t maxBytes) {
     ReadResult result;
-    if (IsDeviceName(path)) {
+    if (IsDevicePath(path)) {
         result.reason = "it is a device, not a file";
         return result;
     }
@@ -165,7 +201,7 @@ FileAccess::ReadResult SystemFileAccess::ReadFile(const std::string& path, std::
 
 FileAccess::WriteResult SystemFileAccess::ReplaceFile(const std::string& path, std::string_view bytes) {
     auto failed = [](std::string reason) { return WriteResult{std::move(reason), true, {}}; };
-    if (IsDeviceName(path)) return failed("it is a device, not a file");
+    if (IsDevicePath(path)) return failed("it is a device, not a file");
     const std::wstring target = FullPath(path);
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -203,8 +239,17 @@ FileAccess::WriteResult SystemFileAccess::ReplaceFile(const std::string& path, s
     // or the whole new one. (ReplaceFileW would keep the earlier file's
     // access rights too, but where it cannot move the earlier file aside it
     // may leave a file of its own beside it.)
-    if (!::MoveFileExW(temp.path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    // Virus scanners and the search indexer open a file for a moment just
+    // after it is written, the new one or the earlier one: that moment is
+    // waited out, for about a second, before the rename is given up.
+    for (int attempt = 1;; ++attempt) {
+        if (::MoveFileExW(temp.path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            break;
         const DWORD error = ::GetLastError();
+        if ((error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) && attempt < kRenameAttempts) {
+            ::Sleep(kRenameRetryMs);
+            continue;
+        }
         // A file that another program holds without sharing cannot be
         // renamed over, and Windows says "access denied".
         if (exists && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION))
@@ -220,7 +265,7 @@ bool SystemFileAccess::Exists(const std::string& path) {
 }
 
 std::optional<std::string> SystemFileAccess::CheckNewFile(const std::string& path) {
-    if (IsDeviceName(path)) return "it is a device, not a file";
+    if (IsDevicePath(path)) return "it is a device, not a file";
     if (Exists(path)) return "a file of that name exists";
     // Windows says whether a folder takes new files only by trying: a file
     // of its own that is gone again at once.

@@ -41,7 +41,13 @@ std::optional<PortAdapter> IdentifyPortAdapter(const std::string& name, const st
         adapter.driver = driver;
         adapter.description = port.comName + " (" + port.device + ")";
         adapter.kind = driver == "Serial" ? PortAdapter::Kind::BuiltIn : PortAdapter::Kind::Usb;
-        if (adapter.kind == PortAdapter::Kind::Usb) adapter.id = "port " + port.comName;
+        // Windows gives an adapter its COM number by its device instance
+        // ID, which carries its serial number where it has one: in another
+        // USB socket the same adapter may get another number, and another
+        // adapter this one. A built-in port keeps its number.
+        const std::string instance =
+            adapter.kind == PortAdapter::Kind::Usb ? PortDeviceInstanceId(port.comName) : std::string();
+        adapter.id = instance.empty() ? "port " + port.comName : "device " + instance;
         return adapter;
     }
     return std::nullopt;

@@ -19,7 +19,8 @@ PortAdapter AdapterOf(const SerialPortInfo& port);
 // for a built-in port, "\Device\VCP0", "\Device\Silabser0", ... for USB
 // adapters): a port of the built-in serial driver reads CTS directly, any
 // other is taken to answer from a copy, to be safe; what probe measures is
-// kept by the COM name, which Windows keeps for each adapter.
+// kept by a USB adapter's device instance ID, and by the COM name for a
+// built-in port or one Windows knows no device for.
 std::optional<PortAdapter> IdentifyPortAdapter(const std::string& name, const std::string& registryKey = kSerialCommKey);
 #else
 std::optional<PortAdapter> IdentifyPortAdapter(const std::string& name, const std::string& sysClassTty = "/sys/class/tty",

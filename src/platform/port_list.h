@@ -36,6 +36,12 @@ inline constexpr const char* kSerialCommKey = "HKEY_LOCAL_MACHINE\\HARDWARE\\DEV
 // own), without opening any. No key means no ports: Windows makes it with
 // the first port.
 PortListResult ListSerialPorts(const std::string& registryKey = kSerialCommKey);
+
+// The device instance ID of the device that Windows gave a COM name
+// ("FTDIBUS\VID_0403+PID_6001+A50285BIA\0000"): what Windows knows the
+// adapter by when it gives it its COM number. Empty when no device present
+// has that name (a port of a driver that makes no device of its own).
+std::string PortDeviceInstanceId(const std::string& comName);
 #else
 // Lists serial ports from the system's device tree (sysfs on Linux) and
 // the /dev/serial/by-id links, without opening any device: opening a port

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "platform/win32.h"
+#include <cfgmgr32.h>
+#include <setupapi.h>
 
 #include "platform/windows_text.h"
 
@@ -74,6 +76,34 @@ PortListResult ListSerialPorts(const std::string& registryKey) {
     });
     result.ok = true;
     return result;
+}
+
+std::string PortDeviceInstanceId(const std::string& comName) {
+    // Every device present, not only those of the Ports class: some
+    // adapters' drivers file their ports elsewhere (as modems, say). Each
+    // keeps its COM name as PortName in its device key.
+    const HDEVINFO devices = ::SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT);
+    if (devices == INVALID_HANDLE_VALUE) return {};
+    const std::wstring wanted = WideFromUtf8(comName);
+    std::string found;
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    for (DWORD index = 0; found.empty() && ::SetupDiEnumDeviceInfo(devices, index, &device); ++index) {
+        const HKEY key = ::SetupDiOpenDevRegKey(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_QUERY_VALUE);
+        if (key == INVALID_HANDLE_VALUE) continue;
+        wchar_t name[64] = {};
+        DWORD bytes = sizeof name - sizeof(wchar_t);  // room for a terminator the registry may not keep
+        DWORD type = 0;
+        const LSTATUS status =
+            ::RegQueryValueExW(key, L"PortName", nullptr, &type, reinterpret_cast<BYTE*>(name), &bytes);
+        ::RegCloseKey(key);
+        if (status != ERROR_SUCCESS || type != REG_SZ || ::lstrcmpiW(name, wanted.c_str()) != 0) continue;
+        wchar_t id[MAX_DEVICE_ID_LEN] = {};
+        if (::SetupDiGetDeviceInstanceIdW(devices, &device, id, static_cast<DWORD>(std::size(id)), nullptr))
+            found = Utf8FromWide(id);
+    }
+    ::SetupDiDestroyDeviceInfoList(devices);
+    return found;
 }
 
 }  // namespace trovik

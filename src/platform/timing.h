@@ -42,8 +42,27 @@ private:
 #endif
 };
 
-// Raises the process's priority as "Program PIC" does, where the system
-// allows it; silently leaves it as it is otherwise.
-void RaiseProcessPriority();
+// What a run with the chip asks of the system while it lasts: that the
+// machine does not go to sleep halfway (which would leave the chip in
+// program mode), and, for a run whose sleeps are real, a raised priority
+// where the system allows it. Everything is put back as it was when the
+// object goes, however the run ends. Windows ties the request to stay
+// awake to a thread: create and destroy the guard on the thread that runs
+// the work.
+class RunPowerGuard {
+public:
+    explicit RunPowerGuard(bool raisePriority);
+    ~RunPowerGuard();
+    RunPowerGuard(const RunPowerGuard&) = delete;
+    RunPowerGuard& operator=(const RunPowerGuard&) = delete;
+
+private:
+    bool priorityRaised_ = false;
+    long previousPriority_ = 0;  // the nice value; on Windows the priority class
+#ifdef _WIN32
+    bool keptAwake_ = false;
+    unsigned long previousExecutionState_ = 0;
+#endif
+};
 
 }  // namespace trovik

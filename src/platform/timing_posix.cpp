@@ -84,10 +84,21 @@ void SystemSleeper::SleepMs(int milliseconds) {
     }
 }
 
-void RaiseProcessPriority() {
+// Nothing here keeps the machine awake: a desktop that suspends while a
+// terminal or a window has work would be one the user set up so.
+RunPowerGuard::RunPowerGuard(bool raisePriority) {
+    if (!raisePriority) return;
     errno = 0;
     const int current = ::getpriority(PRIO_PROCESS, 0);
-    if (errno == 0 && current > kRaisedNice) ::setpriority(PRIO_PROCESS, 0, kRaisedNice);
+    if (errno != 0 || current <= kRaisedNice) return;
+    if (::setpriority(PRIO_PROCESS, 0, kRaisedNice) != 0) return;  // not allowed: it stays as it is
+    priorityRaised_ = true;
+    previousPriority_ = current;
+}
+
+RunPowerGuard::~RunPowerGuard() {
+    // Lowering the priority again needs no privilege.
+    if (priorityRaised_) ::setpriority(PRIO_PROCESS, 0, static_cast<int>(previousPriority_));
 }
 
 }  // namespace trovik

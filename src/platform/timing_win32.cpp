@@ -78,6 +78,26 @@ void SystemSleeper::SleepMs(int milliseconds) {
     }
 }
 
-void RaiseProcessPriority() { ::SetPriorityClass(::GetCurrentProcess(), HIGH_PRIORITY_CLASS); }
+RunPowerGuard::RunPowerGuard(bool raisePriority) {
+    // A machine that sleeps halfway through a run leaves the chip in
+    // program mode; the display may still go dark.
+    previousExecutionState_ = ::SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
+    keptAwake_ = previousExecutionState_ != 0;
+    if (!raisePriority) return;
+    const DWORD previous = ::GetPriorityClass(::GetCurrentProcess());
+    if (previous == 0 || previous == HIGH_PRIORITY_CLASS || previous == REALTIME_PRIORITY_CLASS) return;
+    if (!::SetPriorityClass(::GetCurrentProcess(), HIGH_PRIORITY_CLASS)) return;
+    priorityRaised_ = true;
+    previousPriority_ = static_cast<long>(previous);
+}
+
+RunPowerGuard::~RunPowerGuard() {
+    if (priorityRaised_) ::SetPriorityClass(::GetCurrentProcess(), static_cast<DWORD>(previousPriority_));
+    // What the thread asked for before, if it asked for anything lasting;
+    // else nothing any more.
+    if (keptAwake_)
+        ::SetThreadExecutionState((previousExecutionState_ & ES_CONTINUOUS) != 0 ? previousExecutionState_
+                                                                                 : ES_CONTINUOUS);
+}
 
 }  // namespace trovik

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace trovik::resources {
 
@@ -107,6 +108,12 @@ std::span<const Accelerator> FindAccelerators(int dialogId);
 // String `id` of the string table; empty when there is none.
 std::string_view LoadResourceString(int id);
 const IconResource* FindIcon(int id);
+// The icon drawn at `size` x `size` pixels, as 0xAARRGGBB, the top row
+// first, for every size a system asks for: the largest image that fits the
+// size a whole number of times, enlarged by whole pixels so that it stays
+// sharp; else the smallest larger image, each pixel the mean of the area
+// it covers. Keys the palette lacks are transparent.
+std::vector<std::uint32_t> DrawIcon(const IconResource& icon, int size);
 const VersionInfo& GetVersionInfo();
 
 }  // namespace trovik::resources

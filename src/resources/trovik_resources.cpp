@@ -1,5 +1,7 @@
 // The resource script of the program, as tables.
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "resources/resource.h"
@@ -233,6 +235,70 @@ std::string_view LoadResourceString(int id) {
 }
 
 const IconResource* FindIcon(int id) { return FindById(kIcons, id); }
+
+namespace {
+
+// An image's pixels as 0xAARRGGBB.
+std::vector<std::uint32_t> ImagePixels(const IconResource& icon, const IconImage& image) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(image.size * image.size), 0);
+    for (int y = 0; y < image.size && y < static_cast<int>(image.rows.size()); ++y) {
+        const std::string_view row = image.rows[static_cast<std::size_t>(y)];
+        for (int x = 0; x < image.size && x < static_cast<int>(row.size()); ++x)
+            for (const IconPaletteEntry& colour : icon.palette)
+                if (colour.key == row[static_cast<std::size_t>(x)])
+                    pixels[static_cast<std::size_t>(y * image.size + x)] = 0xFF000000u | colour.rgb;
+    }
+    return pixels;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> DrawIcon(const IconResource& icon, int size) {
+    if (icon.images.empty() || size <= 0) return {};
+    const IconImage* whole = nullptr;
+    const IconImage* larger = nullptr;
+    for (const IconImage& image : icon.images) {
+        if (size % image.size == 0 && (whole == nullptr || image.size > whole->size)) whole = &image;
+        if (image.size > size && (larger == nullptr || image.size < larger->size)) larger = &image;
+    }
+    const IconImage& source = whole != nullptr ? *whole : larger != nullptr ? *larger : icon.images.front();
+    const std::vector<std::uint32_t> from = ImagePixels(icon, source);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(size * size), 0);
+    if (whole != nullptr) {
+        const int factor = size / source.size;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                out[static_cast<std::size_t>(y * size + x)] =
+                    from[static_cast<std::size_t>((y / factor) * source.size + x / factor)];
+        return out;
+    }
+    const double scale = static_cast<double>(source.size) / size;  // source pixels an output pixel spans
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            // The colours weighted by how much of the pixel each covers and
+            // by how opaque it is, so that a transparent edge adds no colour.
+            double weight = 0, alpha = 0, red = 0, green = 0, blue = 0;
+            const double top = y * scale, bottom = (y + 1) * scale, left = x * scale, right = (x + 1) * scale;
+            for (int sy = static_cast<int>(top); sy < source.size && sy < bottom; ++sy)
+                for (int sx = static_cast<int>(left); sx < source.size && sx < right; ++sx) {
+                    const double w = (std::min<double>(bottom, sy + 1) - std::max<double>(top, sy)) *
+                                     (std::min<double>(right, sx + 1) - std::max<double>(left, sx));
+                    const std::uint32_t p = from[static_cast<std::size_t>(sy * source.size + sx)];
+                    const double a = (p >> 24) / 255.0;
+                    weight += w;
+                    alpha += w * a;
+                    red += w * a * ((p >> 16) & 0xFF);
+                    green += w * a * ((p >> 8) & 0xFF);
+                    blue += w * a * (p & 0xFF);
+                }
+            if (alpha <= 0) continue;
+            auto channel = [](double v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 255.0))); };
+            out[static_cast<std::size_t>(y * size + x)] = channel(255 * alpha / weight) << 24 |
+                                                          channel(red / alpha) << 16 | channel(green / alpha) << 8 |
+                                                          channel(blue / alpha);
+        }
+    return out;
+}
 
 const VersionInfo& GetVersionInfo() { return kVersionInfo; }
 

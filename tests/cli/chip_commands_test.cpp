@@ -8,6 +8,8 @@
 
 #ifdef _WIN32
 #include "support/win32.h"
+#include <cfgmgr32.h>
+#include <setupapi.h>
 #endif
 
 #include <CLI/CLI.hpp>
@@ -23,6 +25,7 @@
 #include "platform/file_access.h"
 #include "programmer/chip_probe.h"
 #include "programmer/programming_run.h"
+#include "actions/port_environment.h"
 #include "sim/sim_ports.h"
 
 namespace trovik {
@@ -282,7 +285,8 @@ TEST(PortsCli, ListsFromTheRegistryWithoutOpeningPorts) {
     EXPECT_EQ(StatusReadsOf(*builtIn), StatusReads::Direct);
     EXPECT_EQ(KnownPortTiming(*builtIn).settle.count(), 0);
     EXPECT_EQ(adapter->driver, "VCP");
-    EXPECT_EQ(adapter->id, "port COM10");
+    EXPECT_EQ(adapter->id, "port COM10");  // Windows knows no device for it
+    EXPECT_EQ(builtIn->id, "port COM2");
     EXPECT_EQ(KnownPortTiming(*adapter).settle, kCachedStatusSettle);
     EXPECT_FALSE(missing);
 
@@ -293,6 +297,92 @@ TEST(PortsCli, ListsFromTheRegistryWithoutOpeningPorts) {
     EXPECT_EQ(none.out, "No serial ports found. A USB serial adapter shows up here once it is plugged in.\n");
     command.registryKey = "HKEY_NOWHERE\\SERIALCOMM";
     EXPECT_EQ(RunCommand(command, {"ports"}).exitCode, 3);
+}
+
+// A device of the Ports class, made for the test and gone after it, whose
+// COM name Windows would keep in its device key.
+class TestPortDevice {
+public:
+    explicit TestPortDevice(const std::wstring& comName) {
+        static const GUID kPortsClass = {0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
+        set_ = ::SetupDiCreateDeviceInfoList(&kPortsClass, nullptr);
+        device_.cbSize = sizeof device_;
+        made_ = set_ != INVALID_HANDLE_VALUE &&
+                ::SetupDiCreateDeviceInfoW(set_, L"TrovikTestPort", &kPortsClass, nullptr, nullptr, DICD_GENERATE_ID,
+                                           &device_) &&
+                ::SetupDiRegisterDeviceInfo(set_, &device_, 0, nullptr, nullptr, nullptr);
+        wchar_t id[MAX_DEVICE_ID_LEN] = {};
+        if (made_ && ::SetupDiGetDeviceInstanceIdW(set_, &device_, id, MAX_DEVICE_ID_LEN, nullptr))
+            id_ = Utf8(id);
+        Rename(comName);
+    }
+    ~TestPortDevice() {
+        if (made_) ::SetupDiRemoveDevice(set_, &device_);
+        if (set_ != INVALID_HANDLE_VALUE) ::SetupDiDestroyDeviceInfoList(set_);
+    }
+    // As Device Manager's "COM Port Number" does.
+    void Rename(const std::wstring& comName) {
+        const HKEY key = ::SetupDiCreateDevRegKeyW(set_, &device_, DICS_FLAG_GLOBAL, 0, DIREG_DEV, nullptr, nullptr);
+        if (key == INVALID_HANDLE_VALUE) return;
+        ::RegSetValueExW(key, L"PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(comName.c_str()),
+                         static_cast<DWORD>((comName.size() + 1) * sizeof(wchar_t)));
+        ::RegCloseKey(key);
+    }
+    const std::string& Id() const { return id_; }
+
+private:
+    static std::string Utf8(const wchar_t* wide) {
+        std::string out;
+        for (; *wide != 0; ++wide) out += static_cast<char>(*wide);  // instance IDs are ASCII
+        return out;
+    }
+    HDEVINFO set_ = INVALID_HANDLE_VALUE;
+    SP_DEVINFO_DATA device_{};
+    bool made_ = false;
+    std::string id_;
+};
+
+// What probe measured on a USB adapter is kept by the device instance ID
+// Windows gives the adapter its COM number by: it follows the adapter to
+// another number, and another adapter given the old number does not get
+// it. A port Windows knows no device for is kept by its COM name.
+TEST(PortsCli, AdaptersAreRememberedByTheirDeviceInstanceId) {
+    CliFolder f;
+    const std::wstring subkey = L"Software\\Trovik tests\\SERIALCOMM-id-" + std::to_wstring(::GetCurrentProcessId());
+    const std::string registryKey = "HKEY_CURRENT_USER\\Software\\Trovik tests\\SERIALCOMM-id-" +
+                                    std::to_string(::GetCurrentProcessId());
+    auto list = [&](const std::wstring& device, const std::wstring& comName) {
+        HKEY key = nullptr;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                                    nullptr),
+                  ERROR_SUCCESS);
+        ::RegSetValueExW(key, device.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(comName.c_str()),
+                         static_cast<DWORD>((comName.size() + 1) * sizeof(wchar_t)));
+        ::RegCloseKey(key);
+    };
+    list(L"\\Device\\VCP7", L"COM77");
+    TestPortDevice adapter(L"COM77");
+    ASSERT_FALSE(adapter.Id().empty()) << "the test's device could not be made";
+
+    SystemFileAccess files;
+    PortEnvironment ports(files);
+    ports.SetMachineKnowledge(
+        {[&](const std::string& name) { return IdentifyPortAdapter(name, registryKey); }, f.Path("adapters.txt")});
+    EXPECT_EQ(ports.AdapterOf("COM77").id, "device " + adapter.Id());
+    const MeasuredTiming measured{std::chrono::microseconds(1500), std::chrono::microseconds(900),
+                                  std::chrono::microseconds(800)};
+    EXPECT_EQ(ports.Remember("COM77", measured), "");
+
+    // In another socket: another number, the same device.
+    adapter.Rename(L"COM78");
+    list(L"\\Device\\VCP7", L"COM78");
+    EXPECT_EQ(ports.TimingFor("COM78").settle, measured.settle);
+    // Another adapter, of a driver that makes no device Windows could name,
+    // now holds the old number.
+    list(L"\\Device\\VCP8", L"COM77");
+    EXPECT_EQ(ports.AdapterOf("COM77").id, "port COM77");
+    EXPECT_EQ(ports.TimingFor("COM77").settle, kCachedStatusSettle);
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, subkey.c_str());
 }
 
 // The machine's own list; under Wine it holds the ports Wine made.

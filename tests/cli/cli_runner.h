@@ -49,8 +49,12 @@ public:
         const std::string out = ".stdout-" + serial, err = ".stderr-" + serial;
         const int code = RunProgram(TROVIK_CLI, args, dir_, dir_ / out, dir_ / err);
         Result result{code, TextLines(Read(out)), TextLines(Read(err))};
-        std::filesystem::remove(dir_ / out);
-        std::filesystem::remove(dir_ / err);
+        // Under Wine, the desktop process that a program's first window
+        // starts takes that program's error output with it, and holds the
+        // file until the session ends; the folder goes at the end anyway.
+        std::error_code ignored;
+        std::filesystem::remove(dir_ / out, ignored);
+        std::filesystem::remove(dir_ / err, ignored);
         return result;
     }
 

@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 #include <gtest/gtest.h>
 
+#include "cli/interrupt_guard.h"
 #include "cli/program_command.h"
 #include "cli/verify_command.h"
 #include "cli_runner.h"
@@ -479,6 +480,108 @@ TEST(ProgramCli, SignalsThatEndTheProgramLeaveTheLinesSafeFirst) {
         EXPECT_EQ(std::stoi(f.Read("code.txt")), c.exitCode) << c.signal << ": " << f.Read("err.txt");
         const std::string trace = f.Read("t.txt");
         EXPECT_TRUE(trace.ends_with("BREAK OFF\nCLOSE\n")) << c.signal;
+        CommandsOf(trace);  // replays, and the lines end low
+        EXPECT_NE(f.Read("err.txt").find("interrupted"), std::string::npos) << f.Read("err.txt");
+    }
+}
+#else
+
+// trovik-cli's hidden window that hears of sign-out and shutdown, once a
+// run of process `pid` has made it.
+HWND SessionEndWindow(DWORD pid) {
+    struct Search {
+        DWORD pid;
+        HWND found;
+    } search{pid, nullptr};
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            wchar_t name[64] = {};
+            ::GetClassNameW(window, name, 64);
+            if (owner != s->pid || std::wstring(name) != cli::kSessionEndWindowClass) return TRUE;
+            s->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+BOOL WINAPI IgnoreConsoleEvent(DWORD) { return TRUE; }
+
+// Windows' ways to ask a program to end during a real-time run (about
+// 13 s): a console's Ctrl+C, twice, the second during the safe exit or
+// while the trace is written, which it must not cut short; and signing
+// out, which the hidden window holds until the chip is out of program mode
+// and the trace is written. (Wine generates no Ctrl+Break, which takes the
+// same way as Ctrl+C.)
+TEST(ProgramCli, WindowsWaysToEndTheProgramLeaveTheLinesSafeFirst) {
+    enum class Way { CtrlCTwice, SignOut };
+    struct Case {
+        Way way;
+        int exitCode;
+    };
+    for (const Case& c : {Case{Way::CtrlCTwice, 130}, Case{Way::SignOut, 143}}) {
+        SCOPED_TRACE(static_cast<int>(c.way));
+        CliFolder f;
+        f.CopySampleTemplate();
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        const HANDLE out = ::CreateFileW((f.Folder() / "out.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                         CREATE_ALWAYS, 0, nullptr);
+        const HANDLE err = ::CreateFileW((f.Folder() / "err.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                         CREATE_ALWAYS, 0, nullptr);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = out;
+        startup.hStdError = err;
+        std::wstring command = testing::QuoteArgument(testing::Widen(TROVIK_CLI)) +
+                               L" program --port sim:realtime --trace t.txt --no-backup";
+        PROCESS_INFORMATION process{};
+        // A console of its own, without a window, as a Command Prompt's.
+        ASSERT_TRUE(testing::StartProcess(testing::Widen(TROVIK_CLI), command, TRUE, CREATE_NO_WINDOW, f.Folder(),
+                                          startup, process));
+        ::CloseHandle(out);
+        ::CloseHandle(err);
+        HWND window = nullptr;
+        for (int waited = 0; waited < 300 && (window = SessionEndWindow(process.dwProcessId)) == nullptr; ++waited)
+            ::Sleep(50);
+        ASSERT_NE(window, nullptr) << "no run started: " << f.Read("err.txt");
+        ::Sleep(1000);  // program mode is entered by now
+
+        if (c.way == Way::SignOut) {
+            DWORD_PTR answer = 0;
+            ASSERT_TRUE(::SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 20000,
+                                              &answer));
+            EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+            // Returns once the program has ended, or lets the session end
+            // once it is safe to.
+            ::SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 30000, &answer);
+            const std::string trace = f.Read("t.txt");
+            EXPECT_TRUE(trace.ends_with("BREAK OFF\nCLOSE\n")) << "the session was let end first";
+        } else {
+            // Into the program's console, where the keys would be pressed.
+            ::FreeConsole();
+            ASSERT_TRUE(::AttachConsole(process.dwProcessId)) << ::GetLastError();
+            ::SetConsoleCtrlHandler(&IgnoreConsoleEvent, TRUE);  // this process stays
+            EXPECT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) << ::GetLastError();
+            ::Sleep(20);
+            EXPECT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) << ::GetLastError();
+            ::Sleep(100);
+            ::FreeConsole();
+            ::SetConsoleCtrlHandler(&IgnoreConsoleEvent, FALSE);
+        }
+        const bool ended = ::WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
+        if (!ended) ::TerminateProcess(process.hProcess, 99);
+        DWORD code = 0;
+        ::GetExitCodeProcess(process.hProcess, &code);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(static_cast<int>(code), c.exitCode) << f.Read("err.txt");
+        const std::string trace = f.Read("t.txt");
+        EXPECT_TRUE(trace.ends_with("BREAK OFF\nCLOSE\n"));
         CommandsOf(trace);  // replays, and the lines end low
         EXPECT_NE(f.Read("err.txt").find("interrupted"), std::string::npos) << f.Read("err.txt");
     }

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/win32.h"
 
@@ -78,15 +80,62 @@ TEST_F(FileAccessTest, FileHeldByAnotherProgramIsNotReplaced) {
     EXPECT_EQ(EntryCount(), 1u);
 }
 
-// A name that opens a device wherever it stands (a serial port among them)
-// is never opened as a file, for reading or writing; nothing waits on it.
-TEST_F(FileAccessTest, DeviceNamesAreRefused) {
-    for (const std::string name : {"NUL", "nul.toml", "COM3", "com1.hex", "CON", "\\\\.\\COM12"}) {
+// A held file let go within a second, as a virus scanner lets go of a new
+// file: the rename waits for it instead of failing.
+TEST_F(FileAccessTest, FileHeldForAMomentIsReplacedOnceLetGo) {
+    const std::string out = Path("OUTPUT.HEX");
+    Write(out, "earlier");
+    const HANDLE held = ::CreateFileA(out.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::thread letGo([held] {
+        ::Sleep(300);
+        ::CloseHandle(held);
+    });
+    const auto failure = files_.ReplaceFile(out, "new").failure;
+    letGo.join();
+    EXPECT_FALSE(failure) << *failure;
+    EXPECT_EQ(Contents(out), "new");
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+// A name that opens a device (a serial port among them) is never opened
+// as a file, for reading or writing, however it is spelt; nothing waits on
+// it. The test holds COM7 itself, defined as a file of its own, and the
+// session's COM12: a name that reached either would read or fail
+// otherwise.
+TEST_F(FileAccessTest, DeviceNamesAreRefusedHoweverSpelt) {
+    const std::string standIn = Path("com7-stand-in");
+    Write(standIn, "the port");
+    ASSERT_TRUE(::DefineDosDeviceA(DDD_RAW_TARGET_PATH, "COM7", ("\\??\\" + standIn).c_str()));
+    HANDLE com12 = INVALID_HANDLE_VALUE;
+    if (const char* pty = std::getenv("TROVIK_TEST_PTY_PORT"))
+        com12 = ::CreateFileA((std::string("\\\\.\\") + pty).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    const std::string folder = Path("");
+    const std::vector<std::string> names{
+        "NUL", "nul.toml", "COM3", "com1.hex", "CON", "COM1:", "com7:", "COM7 .hex", "COM7.", "COM7:stream",
+        "lpt1:", "AUX:", "prn.txt", "CONIN$", "conout$", "COM\xC2\xB9", folder + "COM7", folder + "com7:",
+        "\\\\.\\COM12", "//./COM12", "\\\\?\\COM12", "\\\\.\\COM7", "\\\\.\\pipe\\trovik",
+        "\\\\?\\GLOBALROOT\\Device\\Null"};
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         EXPECT_EQ(files_.ReadFile(name, 10).reason, "it is a device, not a file");
         EXPECT_EQ(Failure(files_.ReplaceFile(name, "x")), "it is a device, not a file");
+        EXPECT_EQ(files_.CheckNewFile(name).value_or(""), "it is a device, not a file");
     }
-    EXPECT_FALSE(files_.ReplaceFile(Path("COMPUTER.HEX"), "x").failure);  // only the names themselves
+    if (com12 != INVALID_HANDLE_VALUE) ::CloseHandle(com12);
+    ::DefineDosDeviceA(DDD_RAW_TARGET_PATH | DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, "COM7",
+                       ("\\??\\" + standIn).c_str());
+    EXPECT_EQ(Contents(standIn), "the port");
+    // Only the names themselves: these are files.
+    for (const std::string name : {"COMPUTER.HEX", "COM10.hex", "console.toml", "NULL"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(files_.ReplaceFile(Path(name), "x").failure);
+        EXPECT_TRUE(files_.ReadFile(Path(name), 10).ok);
+    }
+    const std::string longForm = "\\\\?\\" + Path("LONG.HEX");
+    EXPECT_FALSE(files_.ReplaceFile(longForm, "x").failure);
+    EXPECT_EQ(Contents(Path("LONG.HEX")), "x");
 }
 
 TEST_F(FileAccessTest, NewFilesAreCheckedWithoutBeingMade) {

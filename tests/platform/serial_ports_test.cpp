@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #ifdef _WIN32
@@ -12,6 +13,8 @@
 #include <cerrno>
 
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <termios.h>
 #endif
 
@@ -163,6 +166,32 @@ TEST(SystemSleeper, SleepsAtLeastTheTimeAsked) {
     }
 }
 
+// What a run raises (the priority) and asks for (the machine kept awake)
+// goes back to what it was, whichever way the run ends.
+TEST(RunPowerGuard, PutsPriorityAndSleepBackHoweverTheRunEnds) {
+    const HANDLE self = ::GetCurrentProcess();
+    ASSERT_TRUE(::SetPriorityClass(self, NORMAL_PRIORITY_CLASS));
+    ::SetThreadExecutionState(ES_CONTINUOUS);  // nothing asked for before
+    // The state in force, read by asking for what is in force.
+    auto executionState = [] {
+        const EXECUTION_STATE now = ::SetThreadExecutionState(ES_CONTINUOUS);
+        ::SetThreadExecutionState(now);
+        return now;
+    };
+    for (const bool raise : {true, false})
+        for (const bool throws : {false, true}) {
+            try {
+                RunPowerGuard guard(raise);
+                EXPECT_EQ(::GetPriorityClass(self), raise ? HIGH_PRIORITY_CLASS : NORMAL_PRIORITY_CLASS);
+                EXPECT_EQ(executionState(), static_cast<EXECUTION_STATE>(ES_CONTINUOUS | ES_SYSTEM_REQUIRED));
+                if (throws) throw std::runtime_error("the run failed");
+            } catch (const std::runtime_error&) {
+            }
+            EXPECT_EQ(::GetPriorityClass(self), static_cast<DWORD>(NORMAL_PRIORITY_CLASS)) << raise << throws;
+            EXPECT_EQ(executionState(), static_cast<EXECUTION_STATE>(ES_CONTINUOUS)) << raise << throws;
+        }
+}
+
 #else
 
 // The pseudo-terminal's settings, read and written beside the port.
@@ -286,6 +315,27 @@ TEST(SystemSleeper, KeepsTheTimerSlackMinimalWhileItLives) {
         sleeper.SleepMs(0);
     }
     EXPECT_EQ(::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0), before);
+}
+
+
+// The nice value a run raises goes back to what it was, whichever way the
+// run ends; only a privileged user may raise it at all.
+TEST(RunPowerGuard, PutsThePriorityBackHoweverTheRunEnds) {
+    errno = 0;
+    const int before = ::getpriority(PRIO_PROCESS, 0);
+    ASSERT_EQ(errno, 0);
+    for (const bool raise : {true, false})
+        for (const bool throws : {false, true}) {
+            try {
+                RunPowerGuard guard(raise);
+                const int during = ::getpriority(PRIO_PROCESS, 0);
+                if (raise && ::geteuid() == 0 && before > -10) EXPECT_EQ(during, -10);
+                else EXPECT_EQ(during, before);
+                if (throws) throw std::runtime_error("the run failed");
+            } catch (const std::runtime_error&) {
+            }
+            EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), before) << raise << throws;
+        }
 }
 
 #endif

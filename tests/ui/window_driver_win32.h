@@ -174,6 +174,20 @@ public:
         ::PostMessageW(target, WM_KEYUP, virtualKey, static_cast<LPARAM>(1 | (scan << 16) | (3u << 30)));
     }
 
+    // A key pressed on the keyboard itself: Windows makes of it all it
+    // makes of a real key (WM_HELP for F1, among others), for the window
+    // with the focus.
+    void PressKey(WORD virtualKey) const {
+        INPUT keys[2] = {};
+        for (INPUT& key : keys) {
+            key.type = INPUT_KEYBOARD;
+            key.ki.wVk = virtualKey;
+            key.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+        }
+        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        EXPECT_EQ(::SendInput(2, keys, sizeof(INPUT)), 2u);
+    }
+
     void Type(const std::wstring& text) const {
         for (wchar_t c : text) {
             const SHORT key = ::VkKeyScanW(c);
@@ -219,6 +233,25 @@ public:
         Key(VK_RETURN, 0, ::GetDlgItem(box.window, IDOK) != nullptr ? ::GetDlgItem(box.window, IDOK) : box.window);
         return WaitFor([&] { return !::IsWindow(box.window) || !::IsWindowVisible(box.window); });
     }
+
+    // A rectangle at the same address in this process and in the
+    // program's, for a message whose pointer may or may not be carried
+    // across; null when no such address is free in both.
+    RECT* SharedRect(const RECT& value) const {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            void* there = ::VirtualAllocEx(m_process.hProcess, nullptr, sizeof(RECT), MEM_RESERVE | MEM_COMMIT,
+                                           PAGE_READWRITE);
+            if (there == nullptr) return nullptr;
+            if (::VirtualAlloc(there, sizeof(RECT), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE) != there) continue;
+            *static_cast<RECT*>(there) = value;
+            SIZE_T written = 0;
+            if (!::WriteProcessMemory(m_process.hProcess, there, &value, sizeof value, &written)) return nullptr;
+            return static_cast<RECT*>(there);
+        }
+        return nullptr;
+    }
+
+    DWORD PriorityClass() const { return ::GetPriorityClass(m_process.hProcess); }
 
     bool Ended(DWORD milliseconds) const { return ::WaitForSingleObject(m_process.hProcess, milliseconds) == WAIT_OBJECT_0; }
     DWORD ExitCode() const {

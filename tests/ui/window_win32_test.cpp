@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "resources/resource.h"
+#include "resources/resource_data.h"
 #include "ui/window_driver_win32.h"
 
 using namespace trovik::testing;
@@ -66,12 +68,14 @@ TEST(Window, OpensWithTheDefaultsAndEndsOnEscape) {
     trovik.TypeInto(IDC_CALLSIGN1, L"ab1cdefg");
     EXPECT_EQ(Text(trovik.Control(IDC_CALLSIGN1)), L"AB1CDE");
 
-    // F1: the help, over the window; Escape closes it.
-    trovik.Key(VK_F1);
+    // F1 on the keyboard: the help, over the window, once; Escape closes
+    // it, and no other takes its place.
+    trovik.PressKey(VK_F1);
     const HWND help = trovik.WaitForWindow(L"trovik Help", trovik.Main());
     ASSERT_NE(help, nullptr);
     trovik.Key(VK_ESCAPE, 0, help);
     ASSERT_TRUE(WaitFor([&] { return !::IsWindow(help) || !::IsWindowVisible(help); }));
+    EXPECT_EQ(trovik.WaitForWindow(L"trovik Help", nullptr, 1500), nullptr) << "F1 opened the help twice";
 
     trovik.Key(VK_ESCAPE, 0, trovik.Control(IDC_ICON_CODE1));
     ASSERT_TRUE(trovik.Ended(20000));
@@ -192,9 +196,12 @@ TEST(Window, StopAndClosingDuringARunStopItSafely) {
     HWND progress = trovik.WaitForProgressBox();
     ASSERT_NE(progress, nullptr);
     EXPECT_FALSE(::IsWindowEnabled(trovik.Main()));  // the run has the window
+    // A run with real waits is worth a high priority, while it lasts.
+    EXPECT_TRUE(WaitFor([&] { return trovik.PriorityClass() == HIGH_PRIORITY_CLASS; }));
     trovik.Key(VK_ESCAPE, 0, progress);
     Trovik::Box box = trovik.WaitForMessageBox();
     EXPECT_EQ(box.text.rfind(L"Programming was interrupted", 0), 0u) << Utf8Of(box.text);
+    EXPECT_EQ(trovik.PriorityClass(), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
     ASSERT_TRUE(trovik.Answer(box));
     ASSERT_TRUE(WaitFor([&] { return ::IsWindowEnabled(trovik.Main()) != FALSE; }));
 
@@ -228,21 +235,86 @@ TEST(Window, ProgressBoxSaysWhatIsLeft) {
 }
 
 // Windows ending the session during a run: the run is stopped, and the
-// end of the session is answered only once the run has ended; its message
-// has nobody left to read it.
+// end of the session is answered only once the run has ended, the chip out
+// of program mode and what it held saved; its message has nobody left to
+// read it.
 TEST(Window, SessionEndWaitsForTheRunToStop) {
     Folder folder;
-    Trovik trovik(folder.Path(), "sim:realtime");
+    // A chip that holds other settings: the run changes it, so a backup is
+    // saved once the run has left program mode.
+    ASSERT_EQ(trovik::testing::RunProgram(TROVIK_CLI, {"export", "--set", "configuration1.callsign=OLD", "--output",
+                                                       "CHIP.HEX"},
+                                          folder.Path(), folder.Path() / "out.txt", folder.Path() / "err.txt"),
+              0);
+    Trovik trovik(folder.Path(), "sim:realtime,image=CHIP.HEX");
     ASSERT_NE(trovik.Main(), nullptr);
     trovik.Key(VK_RETURN);
     const HWND progress = trovik.WaitForProgressBox();
     ASSERT_NE(progress, nullptr);
+    ::Sleep(1500);  // into the settings' words, which it programs
+    auto backups = [&] {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(folder.Path()))
+            if (entry.path().filename().string().starts_with("TROVIK-BACKUP-")) found.push_back(entry.path());
+        return found;
+    };
     DWORD_PTR answer = 0;
     ASSERT_TRUE(::SendMessageTimeoutW(trovik.Main(), WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 20000, &answer));
     EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
     ASSERT_TRUE(::SendMessageTimeoutW(trovik.Main(), WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 20000, &answer));
+    const std::vector<fs::path> saved = backups();
+    ASSERT_EQ(saved.size(), 1u) << "the session was let end before the run had ended";
+    EXPECT_FALSE(ReadFile(saved.front()).empty());
     EXPECT_TRUE(WaitFor([&] { return !::IsWindow(progress) || !::IsWindowVisible(progress); }, 5000));
     EXPECT_EQ(trovik.WaitForMessageBox(1000).window, nullptr);
+}
+
+// Moved to a screen of another DPI, the window lays out its texts again
+// from the template, fitted as when it opened, not from what it was.
+// Wine has one DPI, so the test disarranges the window and says the DPI
+// changed.
+TEST(Window, AChangeOfDpiFitsTheTextsAgain) {
+    Folder folder;
+    Trovik trovik(folder.Path(), "sim");
+    ASSERT_NE(trovik.Main(), nullptr);
+    auto layout = [&] {
+        std::vector<RECT> rects;
+        RECT window{};
+        ::GetWindowRect(trovik.Main(), &window);
+        rects.push_back(window);
+        for (HWND child = ::GetWindow(trovik.Main(), GW_CHILD); child != nullptr;
+             child = ::GetWindow(child, GW_HWNDNEXT)) {
+            RECT r{};
+            ::GetWindowRect(child, &r);
+            ::MapWindowPoints(nullptr, trovik.Main(), reinterpret_cast<POINT*>(&r), 2);
+            rects.push_back(r);
+        }
+        return rects;
+    };
+    auto same = [](const std::vector<RECT>& a, const std::vector<RECT>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const RECT& x, const RECT& y) {
+                   return ::EqualRect(&x, &y) != FALSE;
+               });
+    };
+    const std::vector<RECT> opened = layout();
+    RECT window = opened.front();
+    ::SetWindowPos(trovik.Main(), nullptr, 0, 0, (window.right - window.left) / 2, window.bottom - window.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(trovik.Control(IDC_CALLSIGN1), nullptr, 0, 0, 5, 5, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_FALSE(same(layout(), opened));
+    const HDC screen = ::GetDC(nullptr);
+    const UINT dpi = static_cast<UINT>(::GetDeviceCaps(screen, LOGPIXELSY));
+    ::ReleaseDC(nullptr, screen);
+    // The suggested rectangle, where the window stands, at one address in
+    // both processes: however the message crosses, it points at it.
+    RECT* suggested = trovik.SharedRect(opened.front());
+    ASSERT_NE(suggested, nullptr);
+    ::SendMessageW(trovik.Main(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(suggested));
+    EXPECT_TRUE(WaitFor([&] { return same(layout(), opened); }, 5000));
+    // Twice gives the same: nothing grows on each change.
+    ::SendMessageW(trovik.Main(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(suggested));
+    ::Sleep(300);
+    EXPECT_TRUE(same(layout(), opened));
 }
 
 // Read PIC from the system menu reads the tracker into the window and
@@ -332,8 +404,9 @@ TEST(Window, TheMenuOpensFromTheDialogToo) {
     ASSERT_TRUE(WaitFor([&] { return !::IsWindow(about); }));
 }
 
-// What Explorer shows of trovik.exe: icon 128 in two sizes of 16 colours,
-// the version information, and the system menu's string.
+// What Explorer shows of trovik.exe: icon 128 in the sizes Windows asks
+// for, in 32-bit colour, each drawn from the icon's data as the Linux icons
+// are; the version information, and the system menu's string.
 TEST(Window, ExecutableCarriesItsResources) {
     const HMODULE exe = ::LoadLibraryExW(Widen(TROVIK_GUI).c_str(), nullptr,
                                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
@@ -343,12 +416,29 @@ TEST(Window, ExecutableCarriesItsResources) {
     const auto* directory = static_cast<const BYTE*>(::LockResource(::LoadResource(exe, group)));
     ASSERT_NE(directory, nullptr);
     const WORD count = *reinterpret_cast<const WORD*>(directory + 4);
-    ASSERT_EQ(count, 2);
+    const int sizes[] = {256, 48, 32, 24, 16};
+    ASSERT_EQ(count, std::size(sizes));
+    const auto* icon = trovik::resources::FindIcon(IDR_MAINFRAME);
+    ASSERT_NE(icon, nullptr);
     for (int i = 0; i < count; ++i) {
         const BYTE* entry = directory + 6 + 14 * i;  // width, height, colours, reserved, planes, bits, size, id
-        EXPECT_EQ(entry[0], i == 0 ? 32 : 16);
-        EXPECT_EQ(entry[2], 16);
-        EXPECT_EQ(*reinterpret_cast<const WORD*>(entry + 6), 4);
+        const int size = sizes[i];
+        SCOPED_TRACE(size);
+        EXPECT_EQ(entry[0], size % 256);
+        EXPECT_EQ(*reinterpret_cast<const WORD*>(entry + 6), 32);
+        const HRSRC image = ::FindResourceW(exe, MAKEINTRESOURCEW(*reinterpret_cast<const WORD*>(entry + 12)),
+                                            MAKEINTRESOURCEW(3));  // RT_ICON
+        ASSERT_NE(image, nullptr);
+        const auto* header = static_cast<const BITMAPINFOHEADER*>(::LockResource(::LoadResource(exe, image)));
+        ASSERT_EQ(header->biWidth, size);
+        ASSERT_EQ(header->biBitCount, 32);
+        // Bottom row first, each pixel B G R A.
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(header + 1);
+        const std::vector<std::uint32_t> drawn = trovik::resources::DrawIcon(*icon, size);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                ASSERT_EQ(pixels[(size - 1 - y) * size + x], drawn[static_cast<std::size_t>(y * size + x)])
+                    << x << "," << y;
     }
     wchar_t about[64] = {};
     EXPECT_GT(::LoadStringW(exe, IDS_ABOUTBOX, about, 64), 0);

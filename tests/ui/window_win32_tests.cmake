@@ -8,7 +8,7 @@
 # session's one desktop, even under ctest -j.
 trovik_test(window_tests window_win32_test.cpp PROPERTIES RESOURCE_LOCK desktop)
 add_dependencies(window_tests trovik trovik-cli)
-target_link_libraries(window_tests PRIVATE version)
+target_link_libraries(window_tests PRIVATE version trovik_resources)
 target_include_directories(window_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(window_tests PRIVATE
   TROVIK_GUI="${TROVIK_TEST_HOST_ROOT}$<TARGET_FILE:trovik>"
