@@ -68,7 +68,7 @@ for page in trovik trovik-cli; do
   [ ! -s "$work/$page.warnings" ] || fail "$page(1) renders with warnings: $(cat "$work/$page.warnings")"
 done
 "$cli" --help >"$work/help.txt" || fail "the unpacked trovik-cli --help failed"
-commands=$(sed -n '/^Subcommands:/,/^$/s/^  \([a-z]*\) .*/\1/p' "$work/help.txt")
+commands=$(sed -n '/^\(Sub\)\{0,1\}[Cc]ommands:/,/^$/s/^  \([a-z]*\) .*/\1/p' "$work/help.txt")
 [ -n "$commands" ] || fail "no commands in trovik-cli --help: $(cat "$work/help.txt")"
 options_of() { "$cli" "$1" --help | grep -o '^ *\(-h,\)\{0,1\}--[a-z-]*' | sed 's/.*--/--/' | sort -u; }
 for command in $commands; do
