@@ -192,6 +192,8 @@ Section "Trovik"
   File "${STAGE}/trovik.exe"
   File "${STAGE}/trovik-cli.exe"
   File "${STAGE}/README.txt"
+  File "${STAGE}/LICENSE.txt"
+  File "${STAGE}/THIRD-PARTY-NOTICES.txt"
   ; The sample template; a template the user has put here instead stays.
   ; The sample's checksum is kept for the uninstaller.
   InitPluginsDir
@@ -246,6 +248,8 @@ Section "Uninstall"
   Delete "$INSTDIR\trovik.exe"
   Delete "$INSTDIR\trovik-cli.exe"
   Delete "$INSTDIR\README.txt"
+  Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"

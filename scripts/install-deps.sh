@@ -12,9 +12,12 @@
 #                                        sanitizers, llvm-symbolizer
 set -eu
 
+# The last line makes and checks the Debian package: dpkg-dev finds its
+# dependencies, the rest are the package test's tools.
 PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
 qt6-base-dev libtomlplusplus-dev libcli11-dev libserialport-dev libftdi1-dev
-srecord binutils xvfb xauth fonts-dejavu-core"
+srecord binutils xvfb xauth fonts-dejavu-core
+dpkg-dev lintian desktop-file-utils appstream man-db bash-completion"
 
 # Installing Wine starts no Wine process. Wine only ever starts through
 # scripts/wine-exec.sh, in a mount namespace (unshare --mount) in which

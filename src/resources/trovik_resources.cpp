@@ -83,6 +83,7 @@ constexpr std::string_view kMakersNotice = "Copyright (C) the Trovik developers"
 constexpr DialogControl kAboutControls[] = {
     {IDC_STATIC, K::Static, "Trovik ver 1.0", 40, 10, 119, 8, kLabel | kNoPrefix},
     {IDC_STATIC, K::Static, kMakersNotice, 40, 25, 119, 8, kLabel},
+    {IDC_STATIC, K::Static, "Licence: GPL-3.0-or-later", 40, 40, 119, 8, kLabel | kNoPrefix},
     {IDOK, K::DefaultPushButton, "OK", 178, 7, 32, 14, kShown | kTabStop | kGroup},
 };
 

@@ -41,7 +41,7 @@ mkdir -p "$work"
 folder=$work/Trovik
 wine "$setup" /S "/D=$(windows_path "$folder")" || fail "the installer ended with $?"
 
-for file in trovik.exe trovik-cli.exe TROVIK.HEX README.txt; do
+for file in trovik.exe trovik-cli.exe TROVIK.HEX README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
   cmp -s "$stage/$file" "$folder/$file" || fail "$file was not installed as packed"
 done
 # README.txt is plain text for Windows: CR LF, no Markdown pictures.

@@ -499,7 +499,8 @@ void ConfigDlgTest::aboutBoxOpensAndCloses() {
             QStringList lines;
             for (QLabel* label : about->findChildren<QLabel*>()) lines << label->text();
             QVERIFY(lines.contains(QStringLiteral("Trovik ver 1.0")));
-            QCOMPARE(lines.size(), 2);
+            QVERIFY(lines.contains(QStringLiteral("Licence: GPL-3.0-or-later")));
+            QCOMPARE(lines.size(), 3);
             const QList<QPushButton*> buttons = about->findChildren<QPushButton*>();
             QCOMPARE(buttons.size(), 1);
             QCOMPARE(buttons.front()->text(), QStringLiteral("OK"));

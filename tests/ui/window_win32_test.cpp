@@ -354,8 +354,8 @@ TEST(Window, ReadPicShowsWhatTheTrackerHolds) {
 }
 
 // The system menu ends with the window's items and About, by the keyboard
-// (Alt+Space, then A); the About box shows the name and the maker's notice
-// and closes with Enter, leaving the window as it was.
+// (Alt+Space, then A); the About box shows the name, the maker's notice and
+// the licence, and closes with Enter, leaving the window as it was.
 TEST(Window, AboutOpensFromTheSystemMenu) {
     Folder folder;
     Trovik trovik(folder.Path(), "sim");
@@ -377,8 +377,9 @@ TEST(Window, AboutOpensFromTheSystemMenu) {
     std::vector<std::wstring> lines;
     for (HWND child = ::GetWindow(about, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
         if (::lstrcmpiW(ClassOf(child).c_str(), L"Static") == 0) lines.push_back(Text(child));
-    EXPECT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines.at(0), L"Trovik ver 1.0");
+    EXPECT_EQ(lines.at(2), L"Licence: GPL-3.0-or-later");
     EXPECT_EQ(Text(::GetDlgItem(about, IDOK)), L"OK");
     EXPECT_FALSE(::IsWindowEnabled(trovik.Main()));
     trovik.Key(VK_RETURN, 0, ::GetDlgItem(about, IDOK));
