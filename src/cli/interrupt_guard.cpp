@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <string>
 
 #include "cli/cli_command.h"
 
@@ -34,6 +35,7 @@ constexpr std::array kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 using Handler = void (*)(int);
 std::array<Handler, kSignals.size()> previous{};
+std::atomic<int> guards{0};  // guards alive: a command is under way
 
 #ifdef _WIN32
 std::atomic<int> runs{0};  // guards alive: a run is under way
@@ -48,9 +50,8 @@ void AwaitNoRun(DWORD limitMs) {
 // ends the process a few seconds later; those seconds go to leaving
 // program mode.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-    // Between runs, and before any stop was asked for, the console's keys
-    // end the program as usual.
-    if (runs.load() == 0 && arrived.load() == 0) return FALSE;
+    // Outside a command the console's keys end the program as usual.
+    if (guards.load() == 0 && arrived.load() == 0) return FALSE;
     switch (event) {
         case CTRL_C_EVENT: OnSignal(SIGINT); return TRUE;
         case CTRL_BREAK_EVENT: OnSignal(SIGBREAK); return TRUE;
@@ -125,32 +126,56 @@ void WatchSessionEnd() {
 
 }  // namespace
 
-InterruptGuard::InterruptGuard() {
-    arrived = 0;
-    for (std::size_t i = 0; i < kSignals.size(); ++i) previous[i] = std::signal(kSignals[i], OnSignal);
+InterruptGuard::InterruptGuard(Scope scope) : scope_(scope) {
+    if (guards++ == 0) {
+        arrived = 0;
+        for (std::size_t i = 0; i < kSignals.size(); ++i) previous[i] = std::signal(kSignals[i], OnSignal);
 #ifdef _WIN32
-    ++runs;
-    static const bool handled = ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != FALSE;
-    (void)handled;
-    WatchSessionEnd();
+        static const bool handled = ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != FALSE;
+        (void)handled;
+#endif
+    }
+#ifdef _WIN32
+    if (scope_ == Scope::Run) {
+        ++runs;
+        WatchSessionEnd();
+    }
 #endif
 }
 
 InterruptGuard::~InterruptGuard() {
 #ifdef _WIN32
-    --runs;
+    if (scope_ == Scope::Run) --runs;
 #endif
+    if (--guards != 0) return;
     // Once a stop was asked for, the program is ending: a request that
-    // comes while it writes its trace and says what happened changes
-    // nothing either.
+    // comes while it says what happened changes nothing either.
     if (arrived.load() != 0) return;
     for (std::size_t i = 0; i < kSignals.size(); ++i)
         if (previous[i] != SIG_ERR) std::signal(kSignals[i], previous[i]);
 }
 
+int InterruptGuard::SignalNumber() { return arrived.load(); }
+
 bool InterruptGuard::Interrupted() { return arrived.load() != 0; }
 
 int InterruptGuard::ExitCode() { return arrived.load() != 0 ? 128 + arrived.load() : kExitInterrupted; }
+
+int FinishAfterSignal(int exitCode, CliContext& context) {
+    const int signal = InterruptGuard::SignalNumber();
+    if (signal == 0 || exitCode == InterruptGuard::ExitCode()) return exitCode;
+    const std::string name = signal == SIGINT ? "Ctrl-C"
+                             : signal == SIGTERM ? "SIGTERM"
+#ifdef SIGHUP
+                             : signal == SIGHUP ? "SIGHUP (the terminal went)"
+#endif
+#ifdef SIGQUIT
+                             : signal == SIGQUIT ? "SIGQUIT"
+#endif
+                                                 : "signal " + std::to_string(signal);
+    ReportError(context, "stopped by " + name + " as the command ended; what is said above was done, and no more.");
+    return InterruptGuard::ExitCode();
+}
 
 std::function<bool()> StopCheck(const std::function<bool()>& extra) {
     return [extra] { return InterruptGuard::Interrupted() || (extra && extra()); };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/interrupt_guard.h"
 #include "cli/standard_output.h"
 #include "platform/file_access.h"
 #include "platform/terminal.h"
@@ -14,10 +15,18 @@ int main(int argc, char** argv) {
     // reported like a full disk, instead of killing the process unexplained.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+#ifdef SIGPIPE
+    // Likewise a standard output nobody reads any more (`| head`): EPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    // From here to the exit a signal asks the command to stop; it is never
+    // ended halfway through a file or a message.
+    const trovik::cli::InterruptGuard guard(trovik::cli::InterruptGuard::Scope::Command);
     trovik::ConsoleSession console;
     const std::vector<std::string> args = trovik::CommandLineArguments(argc, argv);
     trovik::SystemFileAccess files;
     trovik::cli::CheckedOutput out;
     trovik::cli::CliContext context{out.Stream(), std::cerr, files, trovik::StandardErrorIsTerminal()};
-    return trovik::cli::FinishStandardOutput(trovik::cli::RunCli(args, context), out, context);
+    const int code = trovik::cli::FinishStandardOutput(trovik::cli::RunCli(args, context), out, context);
+    return trovik::cli::FinishAfterSignal(code, context);
 }

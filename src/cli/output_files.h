@@ -25,6 +25,13 @@ public:
     // A failure on standard output is left to the check at the end of the
     // run, which knows why and says it once.
     WriteResult ReplaceFile(const std::string& path, std::string_view bytes) override;
+    NewFileResult CreateNewFile(const std::string& path, std::string_view bytes, bool numbered) override {
+        return files_.CreateNewFile(path, bytes, numbered);
+    }
+    WriteResult UpdateFile(const std::string& path,
+                           const std::function<std::string(const std::string&)>& change) override {
+        return files_.UpdateFile(path, change);
+    }
     bool Exists(const std::string& path) override { return files_.Exists(path); }
     std::optional<std::string> CheckNewFile(const std::string& path) override { return files_.CheckNewFile(path); }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -9,6 +10,7 @@
 #include <CLI/CLI.hpp>
 #include <gtest/gtest.h>
 
+#include "cli/interrupt_guard.h"
 #include "cli/interrupt_guard.h"
 #include "cli/program_command.h"
 #include "cli/verify_command.h"
@@ -484,6 +486,60 @@ TEST(ProgramCli, SignalsThatEndTheProgramLeaveTheLinesSafeFirst) {
         EXPECT_NE(f.Read("err.txt").find("interrupted"), std::string::npos) << f.Read("err.txt");
     }
 }
+
+// Probes at once each keep their adapter, and the user's own lines stay.
+TEST(ProgramCli, ProbesAtOnceKeepEveryAdapterAndTheUsersLines) {
+    CliFolder f;
+    ConfigFolder config(f.Path("config"));
+    std::filesystem::create_directories(f.Folder() / "config" / "trovik");
+    const std::string mine = "# my own notes\nsomething Trovik does not read\n";
+    f.Write("config/trovik/adapters.txt", mine);
+    std::string command = "{ ";
+    for (const char* serial : {"P1", "P2", "P3"})
+        command += "'" TROVIK_CLI "' probe --port sim:usb=cached,serial=" + std::string(serial) + " >/dev/null & ";
+    command += "wait; }";
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(f.Shell(command), 0);
+        const std::string kept = f.Read("config/trovik/adapters.txt");
+        EXPECT_TRUE(kept.starts_with(mine)) << kept;
+        for (const char* serial : {"P1", "P2", "P3"})
+            EXPECT_EQ(Count(kept, std::string(" simulated ") + serial + "\n"), 1u) << kept;
+    }
+}
+
+// A signal that comes while the command is at anything else than the chip
+// (reading settings, writing a file, saying what happened) ends it all the
+// same with 128 + its number and a word, never halfway.
+TEST(ProgramCli, ASignalOutsideARunEndsTheCommandWithItsCode) {
+    std::ostringstream out, err;
+    SystemFileAccess files;
+    cli::CliContext context{out, err, files, false};
+    {
+        const cli::InterruptGuard command(cli::InterruptGuard::Scope::Command);
+        std::raise(SIGTERM);  // the handler notes it; the process goes on
+        EXPECT_TRUE(cli::InterruptGuard::Interrupted());
+        EXPECT_EQ(cli::FinishAfterSignal(0, context), 143);
+        // A command that answered the stop itself keeps its own word.
+        EXPECT_EQ(cli::FinishAfterSignal(143, context), 143);
+    }
+    EXPECT_EQ(err.str(), "trovik-cli: stopped by SIGTERM as the command ended; what is said above was done, and no "
+                         "more.\n");
+    // The next command starts with no stop asked for.
+    const cli::InterruptGuard next(cli::InterruptGuard::Scope::Command);
+    EXPECT_FALSE(cli::InterruptGuard::Interrupted());
+}
+
+// A standard output that nobody reads any more is a failure like a full
+// disk: said, exit 3, never a silent death by SIGPIPE.
+TEST(ProgramCli, AClosedStandardOutputIsAFailureWithItsReason) {
+    CliFolder f;
+    f.CopySampleTemplate();
+    const std::string command = "{ sleep 0.5; '" TROVIK_CLI "' program --port sim 2>err.txt; echo $? >code.txt; } | true";
+    ASSERT_EQ(f.Shell(command), 0);
+    EXPECT_EQ(std::stoi(f.Read("code.txt")), 3) << f.Read("err.txt");
+    EXPECT_NE(f.Read("err.txt").find("could not be written to standard output: Broken pipe"), std::string::npos)
+        << f.Read("err.txt");
+}
 #else
 
 // trovik-cli's hidden window that hears of sign-out and shutdown, once a
@@ -586,6 +642,7 @@ TEST(ProgramCli, WindowsWaysToEndTheProgramLeaveTheLinesSafeFirst) {
         EXPECT_NE(f.Read("err.txt").find("interrupted"), std::string::npos) << f.Read("err.txt");
     }
 }
+
 #endif
 
 }  // namespace
