@@ -96,7 +96,7 @@ std::optional<std::string> CheckTail(std::string_view text, std::optional<std::u
                 return at("NUL bytes follow the end-of-file record");
             return at("something other than line ends follows the end-of-file record");
         }
-        if (line.text.empty()) return at("an empty line stands before the end-of-file record");
+        if (line.text.empty()) continue;
         Record record;
         if (auto problem = ParseRecord(line.text, record)) return at(*problem);
         if (record.type == 0x01) {
