@@ -44,6 +44,9 @@ public:
     // status reads may lag, how to find the settle time it needs; empty
     // for any other port.
     std::string SettleHint() const;
+    // What the user should know of how the port's timing was chosen
+    // (lines of the measurements file passed over), as sentences.
+    std::vector<std::string> TimingNotes() const { return place_.ports.TimingFor(request_.name).notes; }
 
 private:
     JobPlace& place_;

@@ -56,6 +56,7 @@ ProbeReport ProbeThePort(JobPlace& place, const PortRequest& request, JobObserve
     const std::string& port = request.name;
     PortSession session(place, request);
     PortEnvironment& environment = session.Environment();
+    report.portNotes = session.TimingNotes();
     if (auto problem = session.CheckTrace()) {
         report.outcome = JobOutcome::FileProblem;
         report.problem = *problem;

@@ -15,6 +15,7 @@ struct ProbeReport {
     // lines, what answered, the timings, the settle time, the estimate.
     std::vector<std::string> findings;
     std::optional<std::string> traceProblem;
+    std::vector<std::string> portNotes;  // of how the port's timing was chosen
 };
 
 // `trovik-cli probe`: checks the port and the adapter, sees whether a chip

@@ -55,6 +55,7 @@ bool ProgramJob::Check() {
     // name is taken only when the file is made; a place where no file can
     // be made is refused now.
     session_ = std::make_unique<Session>(place_, request_.port);
+    report_.portNotes = session_->ports.TimingNotes();
     if (auto problem = session_->ports.CheckTrace())
         return refuse(JobOutcome::FileProblem, ProgramReport::Refusal::Trace, *problem);
     switch (request_.backup.kind) {

@@ -54,7 +54,8 @@ struct ProgramReport {
     // "'trovik-cli program --image B.HEX --port COM3' puts it back.", once
     // a backup is saved.
     std::string restoreAdvice;
-    std::optional<std::string> traceProblem;  // the trace could not be written after the run
+    std::optional<std::string> traceProblem;
+    std::vector<std::string> portNotes;  // of how the port's timing was chosen  // the trace could not be written after the run
 };
 
 // "Program PIC": the template patched with the settings (or an image as it

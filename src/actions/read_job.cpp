@@ -30,7 +30,9 @@ WholeChipRead ReadWholeChip(PortSession& session, JobObserver& observer) {
 }
 
 ReadJob::ReadJob(JobPlace& place, ReadRequest request)
-    : place_(place), request_(std::move(request)), session_(std::make_unique<PortSession>(place, request_.port)) {}
+    : place_(place), request_(std::move(request)), session_(std::make_unique<PortSession>(place, request_.port)) {
+    report_.portNotes = session_->TimingNotes();
+}
 
 ReadJob::~ReadJob() = default;
 

@@ -38,6 +38,7 @@ struct ReadReport {
     FileAccess::WriteResult written;
     std::string settleHint;  // for a USB adapter, how to find its settle time
     std::optional<std::string> traceProblem;
+    std::vector<std::string> portNotes;  // of how the port's timing was chosen
 };
 
 // "Read PIC" and `trovik-cli read`: every program word, the device ID and

@@ -28,6 +28,7 @@ bool VerifyJob::Check() {
     }
     report_.port = request_.port.name;
     session_ = std::make_unique<PortSession>(place_, request_.port);
+    report_.portNotes = session_->TimingNotes();
     return true;
 }
 

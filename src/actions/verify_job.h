@@ -27,6 +27,7 @@ struct VerifyReport {
     ChipPresence presence = ChipPresence::Answers;
     std::string settleHint;
     std::optional<std::string> traceProblem;
+    std::vector<std::string> portNotes;  // of how the port's timing was chosen
 };
 
 // `trovik-cli verify`: the chip read back and compared word by word with

@@ -38,6 +38,7 @@ int ProbeCommand::Run(CliContext& context) {
         InterruptGuard guard;
         report = ProbeThePort(place.Place(), ports_.Request("probe"), stop);
     }
+    for (const std::string& note : report.portNotes) ReportError(context, "note: " + note);
     for (const std::string& line : report.findings) context.out << line << "\n";
     if (!report.problem.empty()) ReportError(context, report.problem);
     if (report.traceProblem) ReportError(context, *report.traceProblem);

@@ -75,6 +75,7 @@ int ProgramCommand::Run(CliContext& context) {
             ReportError(context, refused.problem);
         return ExitCodeFor(refused.outcome);
     }
+    for (const std::string& note : job.Report().portNotes) ReportError(context, "note: " + note);
     if (const std::string longRun = LongRunSentence(job.Estimate(), job.Report().port, true); !longRun.empty())
         ReportError(context, longRun);
 

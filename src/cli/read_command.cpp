@@ -39,6 +39,7 @@ int ReadCommand::Run(CliContext& context) {
     if (!ports_.Check(context)) return kExitUsage;
     CommandPlace place(context, instead_);
     ReadJob job(place.Place(), {ports_.Request("read"), outputPath_, ".", anyChip_});
+    for (const std::string& note : job.Report().portNotes) ReportError(context, "note: " + note);
     if (const std::string longRun = LongRunSentence(job.Estimate(), ports_.port, false); !longRun.empty())
         ReportError(context, longRun);
     TerminalProgress progress(context, StopCheck(stopRequested_), false);

@@ -62,6 +62,7 @@ int VerifyCommand::Run(CliContext& context) {
         ReportError(context, job.Report().problem);
         return ExitCodeFor(job.Report().outcome);
     }
+    for (const std::string& note : job.Report().portNotes) ReportError(context, "note: " + note);
     TerminalProgress progress(context, StopCheck(stopRequested_), false);
     {
         InterruptGuard guard;

@@ -277,6 +277,7 @@ void CConfigDlg::OnProgramPic() {
     if (report.run.status == trovik::ProgrammingStatus::NotKept)
         message += " Start Trovik in a folder you can write, with the template.";
     for (const std::string& note : report.notes) message += "\n\n" + note;
+    for (const std::string& note : report.portNotes) message += "\n\n" + note;
     if (report.backup && report.backup->kind != trovik::BackupOutcome::Kind::Failed) {
         message += "\n\n" + report.backup->message;
         if (report.backup->kind == trovik::BackupOutcome::Kind::Saved)

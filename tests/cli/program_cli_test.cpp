@@ -440,6 +440,16 @@ TEST(ProgramCli, EachPortGetsItsSettleTimeAndALongRunSaysHowLong) {
         else
             EXPECT_NE(r.err.find(c.says), std::string::npos) << name << ": " << r.err;
     }
+    // A line of the file a hand broke is passed over, with a word, and
+    // never reaches the arithmetic of the run.
+    f.Write("config/trovik/adapters.txt",
+            f.Read("config/trovik/adapters.txt") + "2000 99999999999999999999 1000 simulated T1\n");
+    r = f.Run({"read", "--port", "sim:usb=cached,serial=T1", "--output", "r.hex"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("note: " + f.Path("config") + "/trovik/adapters.txt, line 5: it does not read as three "
+                         "numbers of microseconds and an adapter; that line is passed over."),
+              std::string::npos)
+        << r.err;
 }
 
 TEST(ProgramCli, TheFastModesTransfersDecodeToTheProtocol) {
