@@ -4,6 +4,7 @@
 // the virtual clock through each kind of port: native, USB serial adapters
 // and the FT232R fast mode, in time and in USB transfers.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -297,5 +298,87 @@ BENCHMARK_CAPTURE(FullRunOnSimulatedPort, usb_cached_probed, std::string("sim:us
 BENCHMARK_CAPTURE(FullRunOnSimulatedPort, ftdi_fast_mode, std::string("sim:usb=bitbang"))
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The run as it was before a run read the whole chip first: every word
+// read, programmed where it differs, read again, with a pause after it;
+// then the device ID and the configuration word read for the backup, and
+// the configuration word programmed. Kept here only to measure against.
+class EarlierRun : public SessionBody {
+public:
+    explicit EarlierRun(const ChipWords& words) : words_(words) {}
+    void Run(ProgramModeSession& session) override {
+        ProgrammingLink& link = session.Link();
+        for (std::size_t i = 0; i < words_.program.size(); ++i) {
+            if (!session.Next("at a word")) return;
+            if (link.ReadWord() != words_.program[i]) link.ProgramWord(words_.program[i]);
+            if (link.ReadWord() != words_.program[i]) return;
+            link.Sleep(1);
+            link.IncrementAddress();
+        }
+        link.ReadDeviceId();
+        link.IncrementAddress();
+        link.ReadWord();
+        link.ProgramConfigurationWord(*words_.configuration);
+    }
+
+private:
+    const ChipWords& words_;
+};
+
+// A run that reads the whole chip and keeps it before writing, against the
+// run before it, on the virtual clock ("new_s", "earlier_s", "ratio"): a
+// blank chip, and a tracker that holds the image but for its settings (a
+// new callsign), on a native port and on a USB adapter that answers status
+// reads from a copy, with the 2 ms settle time probe finds for it.
+void ReadFirstAgainstTheEarlierRun(benchmark::State& state, const std::string& name, int settleUs, bool reconfigure) {
+    SystemFileAccess files;
+    const std::string templatePath = TROVIK_SOURCE_DIR "/examples/TROVIK.HEX";
+    const ChipWords words{BuildWordTable(*BuildImageFromTemplate(files, TrackerSettings(), templatePath).image),
+                          kConfigurationWord};
+    TrackerSettings old;
+    old.profiles[0].callsign = "OLD1";
+    const WordTable held = BuildWordTable(*BuildImageFromTemplate(files, old, templatePath).image);
+    auto timed = [&](const std::function<void(PortEnvironment&)>& run) {
+        PortEnvironment environment(files);
+        environment.SetSettleOverride(std::chrono::microseconds(settleUs));
+        environment.Ports().Open(name);  // makes the chip, to fill it first
+        const auto chip = environment.Chip(name);
+        if (reconfigure) {
+            for (std::size_t i = 0; i < held.size(); ++i) chip->SetProgramWord(i, held[i]);
+            chip->SetConfigurationWord(kConfigurationWord);
+        }
+        const auto start = environment.Clock().Now();
+        run(environment);
+        return std::chrono::duration<double>(environment.Clock().Now() - start).count();
+    };
+    double readFirst = 0;
+    double earlier = 0;
+    for (auto _ : state) {
+        readFirst = timed([&](PortEnvironment& environment) {
+            SessionObserver quiet;
+            ProgrammingOptions options;
+            options.keep = [](const ChipContents&) { return std::string(); };
+            if (RunProgramming(words, name, environment.Ports(), environment.Clock(), quiet, options).status !=
+                ProgrammingStatus::Programmed)
+                state.SkipWithError("the run failed");
+        });
+        earlier = timed([&](PortEnvironment& environment) {
+            SessionObserver quiet;
+            EarlierRun body(words);
+            RunSession(SessionPurpose::Program, name, environment.Ports(), environment.Clock(), quiet, body);
+        });
+    }
+    state.counters["new_s"] = readFirst;
+    state.counters["earlier_s"] = earlier;
+    state.counters["ratio"] = readFirst / earlier;
+}
+BENCHMARK_CAPTURE(ReadFirstAgainstTheEarlierRun, native_blank, std::string("sim"), 0, false)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadFirstAgainstTheEarlierRun, native_reconfigure, std::string("sim"), 0, true)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadFirstAgainstTheEarlierRun, cached_blank, std::string("sim:usb=cached"), 2000, false)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadFirstAgainstTheEarlierRun, cached_reconfigure, std::string("sim:usb=cached"), 2000, true)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
