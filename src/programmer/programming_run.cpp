@@ -218,7 +218,7 @@ std::optional<std::string> RefuseDeviceId(std::uint16_t deviceId, const std::str
         return "The chip on " + portName +
                " answers 0x3fff as its device ID: a PIC16F84, which has no device ID, or a data line that stays "
                "high. Trovik writes only a chip that says it is a PIC16F84A (0x0560 to 0x057f); to program a "
-               "PIC16F84 all the same, give --any-chip.";
+               "PIC16F84 all the same, use trovik-cli program --any-chip.";
     return "The chip on " + portName + " answers " + HexWord(deviceId) +
            " as its device ID, which is not a PIC16F84A's (0x0560 to 0x057f): another chip, or bits the adapter "
            "reads wrong (" + probe + " finds the settle time it needs).";

@@ -299,7 +299,7 @@ void CConfigDlg::OnReadPic() {
     });
 
     const trovik::ReadReport& report = job.Report();
-    if (!report.image) {
+    if (!report.image || report.doubtful) {
         AfxMessageBox(report.problem + " The window shows what it showed before.");
     } else {
         // The image is kept, as trovik-cli read keeps it, beside the template.

@@ -251,7 +251,7 @@ TEST_F(ProgrammingRunTest, NothingIsWrittenToAChipThatIsNotKnownOrNotKept) {
          "No chip answered on sim:absent: every bit read 0. Check that the tracker's chip sits in the adapter "
          "and the adapter is connected. Nothing was written."},
         {"sim:device-id=0x0ac0", false, "", ProgrammingStatus::WrongDevice, "answers 0x0ac0 as its device ID"},
-        {"sim:device-id=0x3fff", false, "", ProgrammingStatus::WrongDevice, "give --any-chip"},
+        {"sim:device-id=0x3fff", false, "", ProgrammingStatus::WrongDevice, "--any-chip"},
         {"sim:device-id=0x1234", false, "", ProgrammingStatus::WrongDevice, "Nothing was written."},
         {"sim:device-id=0x057f", false, "disk full", ProgrammingStatus::NotKept, "disk full"},
     };
