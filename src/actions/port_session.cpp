@@ -93,6 +93,16 @@ std::optional<std::chrono::microseconds> ParseSettleMs(const std::string& text) 
     return std::chrono::microseconds(us);
 }
 
+bool EndedEarly(const SessionResult& session, JobOutcome& outcome, std::string& problem) {
+    switch (session.end) {
+        case SessionEnd::Completed: return false;
+        case SessionEnd::PortError: outcome = JobOutcome::PortProblem; break;
+        case SessionEnd::Interrupted: outcome = JobOutcome::Stopped; break;
+    }
+    problem = session.message;
+    return true;
+}
+
 void PacedObserver::OnProgress(std::size_t done, std::size_t written) {
     const auto now = std::chrono::steady_clock::now();
     const std::size_t step = passesDone_ * kProgramWordCount + done;

@@ -89,6 +89,11 @@ std::string DescribeTiming(const PortTiming& timing);
 // that takes more than a minute; empty for a shorter one.
 std::string LongRunSentence(const RunEstimate& estimate, const std::string& portName, bool upTo);
 
+// How a session that did not complete ends its job: true, with the job's
+// outcome and the session's message, when it ended early; false when it
+// completed.
+bool EndedEarly(const SessionResult& session, JobOutcome& outcome, std::string& problem);
+
 // A settle time as the user gives it: "1.5" (milliseconds, at most three
 // decimals, up to the longest a run takes) as a time; nullopt for anything
 // else.

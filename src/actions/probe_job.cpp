@@ -76,17 +76,7 @@ ProbeReport ProbeThePort(JobPlace& place, const PortRequest& request, JobObserve
     std::vector<std::string>& said = report.findings;
 
     if (!outcome.portSettings.empty()) said.push_back("Port " + port + ": " + outcome.portSettings);
-    switch (outcome.end) {
-        case SessionEnd::PortError:
-            report.outcome = JobOutcome::PortProblem;
-            report.problem = outcome.message;
-            return report;
-        case SessionEnd::Interrupted:
-            report.outcome = JobOutcome::Stopped;
-            report.problem = outcome.message;
-            return report;
-        case SessionEnd::Completed: break;
-    }
+    if (EndedEarly(outcome, report.outcome, report.problem)) return report;
     said.push_back("DTR and RTS can be raised and lowered, CTS read, and the break switched on and off.");
     if (outcome.presence == ChipPresence::Answers) {
         said.push_back("A chip answers: device ID " + HexWord(outcome.deviceId) + " (device " +

@@ -45,17 +45,7 @@ const ReadReport& ReadJob::Run(JobObserver& observer) {
     report_.traceProblem = whole.traceProblem;
     report_.settleHint = whole.settleHint;
     const ChipReadOutcome& read = report_.read;
-    switch (read.end) {
-        case SessionEnd::PortError:
-            report_.outcome = JobOutcome::PortProblem;
-            report_.problem = read.message;
-            return report_;
-        case SessionEnd::Interrupted:
-            report_.outcome = JobOutcome::Stopped;
-            report_.problem = read.message;
-            return report_;
-        case SessionEnd::Completed: break;
-    }
+    if (EndedEarly(read, report_.outcome, report_.problem)) return report_;
     if (const ChipPresence presence = JudgePresence(read.contents); presence != ChipPresence::Answers) {
         report_.outcome = JobOutcome::ChipProblem;
         report_.problem = NoChipMessage(presence, port);

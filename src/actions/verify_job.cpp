@@ -36,17 +36,7 @@ const VerifyReport& VerifyJob::Run(JobObserver& observer) {
     const WholeChipRead whole = ReadWholeChip(*session_, observer);
     report_.read = whole.read;
     report_.traceProblem = whole.traceProblem;
-    switch (report_.read.end) {
-        case SessionEnd::PortError:
-            report_.outcome = JobOutcome::PortProblem;
-            report_.problem = report_.read.message;
-            return report_;
-        case SessionEnd::Interrupted:
-            report_.outcome = JobOutcome::Stopped;
-            report_.problem = report_.read.message;
-            return report_;
-        case SessionEnd::Completed: break;
-    }
+    if (EndedEarly(report_.read, report_.outcome, report_.problem)) return report_;
     report_.differences = CompareChip(image_->words, report_.read.contents);
     if (report_.differences.empty()) {
         report_.outcome = report_.traceProblem ? JobOutcome::FileProblem : JobOutcome::Done;

@@ -79,12 +79,7 @@ int ProgramCommand::Run(CliContext& context) {
     if (const std::string longRun = LongRunSentence(job.Estimate(), job.Report().port, true); !longRun.empty())
         ReportError(context, longRun);
 
-    TerminalProgress progress(context, StopCheck(stopRequested_), true);
-    {
-        InterruptGuard guard;
-        job.Run(progress);
-    }
-    progress.End();
+    RunBesideProgress(context, stopRequested_, true, [&](JobObserver& observer) { job.Run(observer); });
 
     const ProgramReport& report = job.Report();
     const ProgrammingStatus status = report.run.status;

@@ -42,12 +42,7 @@ int ReadCommand::Run(CliContext& context) {
     for (const std::string& note : job.Report().portNotes) ReportError(context, "note: " + note);
     if (const std::string longRun = LongRunSentence(job.Estimate(), ports_.port, false); !longRun.empty())
         ReportError(context, longRun);
-    TerminalProgress progress(context, StopCheck(stopRequested_), false);
-    {
-        InterruptGuard guard;
-        job.Run(progress);
-    }
-    progress.End();
+    RunBesideProgress(context, stopRequested_, false, [&](JobObserver& observer) { job.Run(observer); });
 
     const ReadReport& report = job.Report();
     if (report.traceProblem) ReportError(context, *report.traceProblem);

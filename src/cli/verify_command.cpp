@@ -63,12 +63,7 @@ int VerifyCommand::Run(CliContext& context) {
         return ExitCodeFor(job.Report().outcome);
     }
     for (const std::string& note : job.Report().portNotes) ReportError(context, "note: " + note);
-    TerminalProgress progress(context, StopCheck(stopRequested_), false);
-    {
-        InterruptGuard guard;
-        job.Run(progress);
-    }
-    progress.End();
+    RunBesideProgress(context, stopRequested_, false, [&](JobObserver& observer) { job.Run(observer); });
 
     const VerifyReport& report = job.Report();
     const std::string& portName = report.port;
