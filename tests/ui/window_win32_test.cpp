@@ -227,7 +227,9 @@ TEST(Window, ProgressBoxSaysWhatIsLeft) {
     ASSERT_NE(progress, nullptr);
     const HWND line = ::FindWindowExW(progress, nullptr, L"Static", nullptr);
     ASSERT_TRUE(WaitFor([&] { return Text(line).find(L"left.") != std::wstring::npos; })) << Utf8Of(Text(line));
-    EXPECT_EQ(Text(line).rfind(L"Programming word ", 0), 0u) << Utf8Of(Text(line));
+    // The run reads the whole chip before it writes anything.
+    EXPECT_EQ(Text(line).rfind(L"Reading word ", 0), 0u) << Utf8Of(Text(line));
+    EXPECT_NE(Text(line).find(L" before programming"), std::wstring::npos) << Utf8Of(Text(line));
     trovik.Key(VK_ESCAPE, 0, progress);
     const Trovik::Box box = trovik.WaitForMessageBox();
     EXPECT_EQ(box.text.rfind(L"Programming was interrupted", 0), 0u) << Utf8Of(box.text);
@@ -235,8 +237,8 @@ TEST(Window, ProgressBoxSaysWhatIsLeft) {
 }
 
 // Windows ending the session during a run: the run is stopped, and the
-// end of the session is answered only once the run has ended, the chip out
-// of program mode and what it held saved; its message has nobody left to
+// end of the session is answered only once the run has ended and the port
+// is closed, the chip out of program mode; its message has nobody left to
 // read it.
 TEST(Window, SessionEndWaitsForTheRunToStop) {
     Folder folder;
@@ -246,25 +248,18 @@ TEST(Window, SessionEndWaitsForTheRunToStop) {
                                                        "CHIP.HEX"},
                                           folder.Path(), folder.Path() / "out.txt", folder.Path() / "err.txt"),
               0);
-    Trovik trovik(folder.Path(), "sim:realtime,image=CHIP.HEX");
+    // The simulated chip is written to KEPT.HEX when its port closes.
+    Trovik trovik(folder.Path(), "sim:realtime,image=CHIP.HEX,keep=KEPT.HEX");
     ASSERT_NE(trovik.Main(), nullptr);
     trovik.Key(VK_RETURN);
     const HWND progress = trovik.WaitForProgressBox();
     ASSERT_NE(progress, nullptr);
-    ::Sleep(1500);  // into the settings' words, which it programs
-    auto backups = [&] {
-        std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(folder.Path()))
-            if (entry.path().filename().string().starts_with("TROVIK-BACKUP-")) found.push_back(entry.path());
-        return found;
-    };
+    ::Sleep(1500);  // in program mode, reading or writing
     DWORD_PTR answer = 0;
     ASSERT_TRUE(::SendMessageTimeoutW(trovik.Main(), WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 20000, &answer));
     EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
     ASSERT_TRUE(::SendMessageTimeoutW(trovik.Main(), WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 20000, &answer));
-    const std::vector<fs::path> saved = backups();
-    ASSERT_EQ(saved.size(), 1u) << "the session was let end before the run had ended";
-    EXPECT_FALSE(ReadFile(saved.front()).empty());
+    EXPECT_TRUE(fs::exists(folder.Path() / "KEPT.HEX")) << "the session was let end before the run had ended";
     EXPECT_TRUE(WaitFor([&] { return !::IsWindow(progress) || !::IsWindowVisible(progress); }, 5000));
     EXPECT_EQ(trovik.WaitForMessageBox(1000).window, nullptr);
 }
@@ -348,7 +343,9 @@ TEST(Window, ReadPicShowsWhatTheTrackerHolds) {
                 for (char& c : text) c = (c >= 'a' && c <= 'f') ? static_cast<char>(c - 'a' + 'A') : c;
                 return text;
             };
-            EXPECT_EQ(ReadFile(entry.path()), upper(ReadFile(folder.Path() / "CHIP.HEX")));
+            // The device ID follows the end-of-file record.
+            const std::string chip = upper(ReadFile(folder.Path() / "CHIP.HEX"));
+            EXPECT_EQ(ReadFile(entry.path()), chip.substr(0, chip.find(":00000001FF\r\n") + 13) + "; ID 0560\r\n");
         }
     EXPECT_EQ(kept, 1u);
 }
