@@ -166,8 +166,6 @@ private:
             Note(e, "The image holds small letters, which a settings file's path turns into capitals.");
         if (reading.shortSsids && reading.givesBack)
             Remark(e, "\"-:\" to \"-?\" are SSIDs 10 to 15 in the one character the image stores them as.");
-        if (reading.elements == stored.size())
-            Remark(e, "A path keeps three addresses: any element after the third was not stored.");
         addresses_ = stored;
     }
 

@@ -98,29 +98,56 @@ std::string LengthMessage(int limit) {
 std::string IconCodeMessage() { return "Please enter the icon number as two hexadecimal digits."; }
 
 std::string PathElementMessage() {
-    return "Please enter each path element as a name of up to 6 characters, with an optional SSID from 0 to 15.";
+    return "Please enter each path element as a name of up to 6 letters and digits, with an optional SSID from 0 "
+           "to 15, and one comma between elements.";
+}
+
+std::string PathLengthMessage() { return "Please enter no more than three path elements."; }
+
+std::string CallsignMessage() { return "Please enter a callsign."; }
+
+std::string CharacterMessage() {
+    return "Please enter only characters the tracker can send: letters, digits, signs and the Latin-1 letters.";
+}
+
+std::size_t PathElementCount(std::string_view path) {
+    if (path.empty()) return 0;
+    std::size_t count = 1;
+    for (const char c : path) count += c == ',' ? 1 : 0;
+    return count;
 }
 
 bool PathElementsAreAddresses(std::string_view path) {
-    auto ssidIsValid = [](std::string_view ssid) {
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    auto ssidIsValid = [&](std::string_view ssid) {
         if (ssid.empty() || ssid.size() > 2) return false;
         for (char c : ssid)
-            if (c < '0' || c > '9') return false;
+            if (!isDigit(c)) return false;
         if (ssid.size() == 2) return ssid[0] == '1' && ssid[1] <= '5';
         return true;
     };
+    if (path.empty()) return true;
     for (std::size_t start = 0;;) {
         const std::size_t comma = path.find(',', start);
         const std::string_view element = path.substr(start, comma == std::string_view::npos ? path.npos : comma - start);
-        if (!element.empty()) {
-            const std::size_t dash = element.find('-');
-            const std::string_view name = element.substr(0, dash);
-            if (name.empty() || name.size() > 6) return false;
-            if (dash != std::string_view::npos && !ssidIsValid(element.substr(dash + 1))) return false;
-        }
+        const std::size_t dash = element.find('-');
+        const std::string_view name = element.substr(0, dash);
+        if (name.empty() || name.size() > 6) return false;
+        for (char c : name)
+            if (!isDigit(c) && !isLetter(c)) return false;
+        if (dash != std::string_view::npos && !ssidIsValid(element.substr(dash + 1))) return false;
         if (comma == std::string_view::npos) return true;
         start = comma + 1;
     }
+}
+
+bool SendableText(std::string_view latin1) {
+    for (const char c : latin1) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return false;
+    }
+    return true;
 }
 
 std::string FieldText(const TrackerSettings& settings, const SettingsField& field) {
@@ -163,9 +190,16 @@ std::optional<std::string> SetFieldFromText(TrackerSettings& settings, const Set
             if (field.id == FieldId::IconCode &&
                 (text.size() != 2 || !IsHexDigit(text[0]) || !IsHexDigit(text[1])))
                 return IconCodeMessage();
-            // Where an element would be cut, or its SSID read as another
-            // character, the tracker would get another path than typed.
-            if (field.id == FieldId::Path && !PathElementsAreAddresses(text)) return PathElementMessage();
+            if (field.id != FieldId::IconCode && !SendableText(text)) return CharacterMessage();
+            // A station without a callsign sends from nobody.
+            if (field.id == FieldId::Callsign && text.empty()) return CallsignMessage();
+            // Where an element would be cut or dropped, or its SSID read as
+            // another character, the tracker would get another path than
+            // typed.
+            if (field.id == FieldId::Path) {
+                if (PathElementCount(text) > kPathElements) return PathLengthMessage();
+                if (!PathElementsAreAddresses(text)) return PathElementMessage();
+            }
             return std::nullopt;
         }
         case FieldKind::Flag:

@@ -86,12 +86,24 @@ std::string ByteMessage();                          // a byte box that holds no 
 std::string LengthMessage(int limit);               // a text beyond its limit
 std::string IconCodeMessage();                      // an icon number that is not two hex digits
 std::string PathElementMessage();                   // a path with an element no address can hold
+std::string PathLengthMessage();                    // a path of more elements than the tracker keeps
+std::string CallsignMessage();                      // an empty callsign
+std::string CharacterMessage();                     // a character the tracker cannot send
+
+// The digipeater addresses a path has room for.
+inline constexpr std::size_t kPathElements = 3;
 
 // Whether every element of a digipeater path can be stored as an address:
-// the path split at its commas, each element empty, NAME or NAME-SSID, with
-// NAME 1 to 6 characters none of them '-', and SSID 0 to 15 written without
-// a leading zero.
+// empty, or split at its commas into elements each NAME or NAME-SSID, with
+// NAME 1 to 6 letters and digits and SSID 0 to 15 written without a
+// leading zero. An empty element (two commas in a row, a comma at either
+// end) or a blank is no address.
 bool PathElementsAreAddresses(std::string_view path);
+// How many elements a path has: its commas and one, 0 for an empty path.
+std::size_t PathElementCount(std::string_view path);
+// Whether a text holds only characters the tracker sends: Latin-1 without
+// the control characters.
+bool SendableText(std::string_view latin1);
 
 // A field's value as its box shows it: decimal for numbers, the text itself
 // for texts, the index for flags and lists.

@@ -27,12 +27,12 @@ std::string Latin1FromUtf8(std::string_view utf8) {
             else code = (code << 6) | (next & 0x3Fu);
         }
         if (!valid) {
-            // One '?' for the stray byte; resynchronise on the next one.
-            out.push_back('?');
+            // One for the stray byte; resynchronise on the next one.
+            out.push_back(kNotLatin1);
             ++i;
             continue;
         }
-        out.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
+        out.push_back(code <= 0xFF ? static_cast<char>(code) : kNotLatin1);
         i += static_cast<std::size_t>(length);
     }
     return out;

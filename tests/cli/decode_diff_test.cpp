@@ -25,7 +25,7 @@ public:
     TrackerSettings Next() {
         TrackerSettings s;
         for (auto& p : s.profiles) {
-            p.callsign = Name(0, 6);
+            p.callsign = Name(1, 6);
             p.ssid = static_cast<std::uint8_t>(Pick(0, 15));
             p.path = Path();
             p.autoIntervalSecs = Pick(10, 2550);
@@ -56,16 +56,15 @@ private:
         for (int i = Pick(shortest, longest); i > 0; --i) n += alnum[Index(alnum)];
         return n;
     }
-    // Up to three elements, now and then an empty one, each with an
-    // optional SSID, within the box's 27 characters.
+    // Up to three elements, each with an optional SSID, within the box's
+    // 27 characters.
     std::string Path() {
         for (;;) {
             std::string p;
             for (int i = Pick(0, 3), k = 0; k < i; ++k) {
                 if (k > 0) p += ',';
-                const std::string name = Name(Pick(0, 9) == 0 ? 0 : 1, 6);
-                p += name;
-                if (!name.empty() && Pick(0, 1)) p += "-" + std::to_string(Pick(0, 15));
+                p += Name(1, 6);
+                if (Pick(0, 1)) p += "-" + std::to_string(Pick(0, 15));
             }
             if (p.size() <= 27) return p;
         }

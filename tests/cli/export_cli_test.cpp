@@ -5,6 +5,7 @@
 
 #include "settings_file/settings_file.h"
 #include "cli_runner.h"
+#include "support/refused_values.h"
 
 namespace trovik {
 namespace {
@@ -31,13 +32,26 @@ TEST(ExportCli, DefaultsGiveTheGoldenImageThatObjcopyAndSrecCatAccept) {
     f.ExpectHexToolsAccept("TROVIK.HEX");
 }
 
+// What the tracker cannot carry is refused with the window's message, and
+// nothing is written.
+TEST(ExportCli, RefusesWhatTheTrackerCannotCarry) {
+    CliFolder f;
+    f.CopySampleTemplate();
+    for (const testing::RefusedValue& c : testing::kRefusedValues) {
+        const auto r = f.Run({"export", "--set", std::string(c.key) + "=" + std::string(c.text)});
+        EXPECT_EQ(r.exitCode, 2) << c.key << ": " << r.err;
+        EXPECT_EQ(r.err, "trovik-cli: " + std::string(c.key) + ": " + std::string(c.message) + "\n");
+        EXPECT_FALSE(f.Exists("OUTPUT.HEX"));
+    }
+}
+
 TEST(ExportCli, SettingsFileAndOverrides) {
     CliFolder f;
     f.CopySampleTemplate("fw.hex");
     f.Write("s.toml",
             "autoTxDelayMs = \" 00670 \"\n"
             "[configuration1]\ncallsign = \"n0call\"\npath = \"wide1-1,wide2-12\"\nmessageCode = \"Emergency\"\n"
-            "useAltIconTable = true\nbeaconText = \"caf\xC3\xA9 \xE2\x82\xAC\"\n"
+            "useAltIconTable = true\nbeaconText = \"caf\xC3\xA9 \xC2\xB0\"\n"
             "[configuration2]\nssid = 9\n");
     auto r = f.Run({"export", "--settings", "s.toml", "--set", "configuration2.iconCode=4a", "--template",
                     "fw.hex", "--output", "my.hex"});
@@ -54,7 +68,7 @@ TEST(ExportCli, SettingsFileAndOverrides) {
     EXPECT_EQ(image.substr(463, 1), "0");   // Emergency
     EXPECT_EQ(low(78), "5C");
     EXPECT_EQ(low(79), "4a");
-    EXPECT_EQ(low(83) + low(86) + low(87) + low(88), "63e9203f");  // "café ?"
+    EXPECT_EQ(low(83) + low(86) + low(87) + low(88), "63e920b0");  // "café °", in Latin-1
     f.ExpectHexToolsAccept("my.hex");
 
     // Unchanged settings, unchanged bytes.

@@ -57,7 +57,6 @@ TEST(SettingsDecode, PathsReadBackAsTheirAddressesSpellThem) {
         // addresses in place; the end-of-address bit says where it stops.
         {"RELAY,WIDE,WIDE", "WIDE", "RELAY,WIDE,WIDE", "WIDE"},
         {"", "A1-9,B-10", "", "A1-9,B-10"},
-        {",WIDE", "A,,B", ",WIDE", "A,,B"},
         {"ABCDEF-10,ABCDE-11,ABCD-12", "ABCDEF-15,B", "ABCDEF-10,ABCDE-11,ABCD-12", "ABCDEF-15,B"},
     };
     for (const auto& c : cases) {
@@ -90,10 +89,10 @@ TEST(SettingsDecode, AddressesOnlyARefusedPathGivesAreReadAndNoted) {
     EXPECT_NE(NotesOf(decoded, FieldId::Path, 0)[0].find("export refuses it"), std::string::npos);
 }
 
-TEST(SettingsDecode, ThreeElementPathsRemarkThatLaterElementsAreNotStored) {
+TEST(SettingsDecode, APathIsNotedOnlyWhenSomethingWasLost) {
     const DecodedSettings decoded = DecodeSettingsBlock(Encoded(TrackerSettings()));
-    ASSERT_EQ(NotesOf(decoded, FieldId::Path, 0, true).size(), 1u);
-    EXPECT_NE(NotesOf(decoded, FieldId::Path, 0, true)[0].find("after the third"), std::string::npos);
+    EXPECT_TRUE(NotesOf(decoded, FieldId::Path, 0, true).empty());
+    EXPECT_TRUE(NotesOf(decoded, FieldId::Path, 0).empty());
 }
 
 TEST(SettingsDecode, WhatCannotBeRecoveredIsNoted) {

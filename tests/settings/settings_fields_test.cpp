@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "settings/settings_fields.h"
+#include "support/refused_values.h"
+#include "text/single_byte_text.h"
 
 namespace trovik {
 namespace {
@@ -56,15 +58,19 @@ struct FieldCase {
 
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.key << "='" << c.text << "'"; }
 
-// Path elements: a name of 1 to 6 characters without '-', and an optional
-// SSID 0 to 15 without a leading zero; empty elements may stand anywhere.
+// Path elements: a name of 1 to 6 letters and digits, and an optional
+// SSID 0 to 15 without a leading zero, one comma between elements.
 TEST(PathElements, AreNamesWithAnSsidFromZeroToFifteen) {
-    for (const char* accepted : {"", "RELAY,WIDE,WIDE", "WIDE2-2", ",WIDE", "A,,B", "N0CALL-12,WIDE", "WIDE-15",
-                                 "WIDE-0", "GATE,WIDE-10,WIDE", "RELAY,WIDE,WIDE,TRACE", "A,", "A b-1"})
+    for (const char* accepted : {"", "RELAY,WIDE,WIDE", "WIDE2-2", "N0CALL-12,WIDE", "WIDE-15", "WIDE-0",
+                                 "GATE,WIDE-10,WIDE", "RELAY,WIDE,WIDE,TRACE", "wide1-1"})
         EXPECT_TRUE(PathElementsAreAddresses(accepted)) << accepted;
     for (const char* refused : {"ABCDEFG", "WIDE2-16", "WIDE-", "WIDE1-01", "-10,WIDE", "-1", "WIDE-1X", "A-1-2",
-                                "RELAY,WIDE,WIDE,TOOLONG1", "WIDE--1"})
+                                "RELAY,WIDE,WIDE,TOOLONG1", "WIDE--1", ",WIDE", "A,,B", "A,", "A b-1",
+                                "WIDE1-1, WIDE2-1", "WIDE1-1,,WIDE2-1", "WIDE1-1,WIDE2-1,", ",", "W*DE"})
         EXPECT_FALSE(PathElementsAreAddresses(refused)) << refused;
+    // The tracker keeps three addresses: a fourth element is refused, not dropped.
+    EXPECT_EQ(PathElementCount(""), 0u);
+    EXPECT_EQ(PathElementCount("RELAY,WIDE,WIDE,TRACE"), 4u);
     // In the reading: right after the path's length check, with its message.
     TrackerSettings settings;
     EXPECT_EQ(SetFieldFromText(settings, *FindFieldByKey("configuration1.path"), "WIDE2-16").value_or(""),
@@ -103,16 +109,26 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"configuration2.ssid", "", "Please enter an integer between 0 and 255."},
         FieldCase{"configuration2.ssid", "-1", "Please enter an integer between 0 and 255."},
         FieldCase{"configuration2.ssid", "99999999999", "Please enter an integer between 0 and 255."},
-        FieldCase{"configuration1.callsign", "", ""}, FieldCase{"configuration1.callsign", "N0CALL", ""},
+        FieldCase{"configuration1.callsign", "N0CALL", ""},
         FieldCase{"configuration1.callsign", "N0CALLX", "Please enter no more than 6 characters."},
-        FieldCase{"configuration2.path", "RELAY1,RELAY2,RELAY3,WIDE-1", ""},
+        FieldCase{"configuration2.path", "RELAY1,RELAY2,WIDE-1", ""},
         FieldCase{"configuration2.path", "RELAY1,RELAY2,RELAY3,WIDE-12", "Please enter no more than 27 characters."},
+        FieldCase{"configuration1.beaconText", "caf\xE9 \xB0 10 km", ""},  // Latin-1 letters and signs are sent
         FieldCase{"configuration1.beaconText", std::string(51, 'x'), "Please enter no more than 50 characters."},
         FieldCase{"configuration1.iconCode", "3e", ""}, FieldCase{"configuration1.iconCode", "A0", ""},
         FieldCase{"configuration1.iconCode", "3EE", "Please enter no more than 2 characters."},
         FieldCase{"configuration1.iconCode", "", "Please enter the icon number as two hexadecimal digits."},
         FieldCase{"configuration1.iconCode", "3", "Please enter the icon number as two hexadecimal digits."},
         FieldCase{"configuration2.iconCode", "3G", "Please enter the icon number as two hexadecimal digits."}));
+
+// What the tracker cannot carry is refused, as typed, with its message.
+TEST(FillSettings, RefusesWhatTheTrackerCannotCarry) {
+    for (const testing::RefusedValue& c : testing::kRefusedValues) {
+        TrackerSettings settings;
+        const SettingsField& field = *FindFieldByKey(c.key);
+        EXPECT_EQ(SetFieldFromText(settings, field, Latin1FromUtf8(c.text)).value_or(""), c.message) << c.key;
+    }
+}
 
 TEST(FillSettings, DefaultsReadBackUnchanged) {
     TrackerSettings read;
