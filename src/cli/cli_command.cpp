@@ -108,8 +108,7 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
                               {"1", "diff: the two differ"},
                               {"2", "bad usage or settings"},
                               {"3", "a template, file or port problem"},
-                              {"4", "the chip does not hold the image (Verify Failed), or no chip answered"},
-                              kStoppedBySignal}) +
+                              {"4", "the chip does not hold the image (Verify Failed), or no chip answered"}}) +
                "Each command's --help lists those it can end with.");
 
     auto commands = MakeCommands();

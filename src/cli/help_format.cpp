@@ -111,7 +111,7 @@ std::string CommandList(const CLI::App& app) {
 std::string ExitCodesText(const std::vector<ExitCode>& codes) {
     std::string out = "Exit codes:\n";
     for (const ExitCode& code : codes) out += Hanging("  " + std::string(code.code), code.meaning, 8);
-    return out;
+    return out + Hanging("  128+", "stopped: 128 + the signal's number, 130 for Ctrl-C", 8);
 }
 
 }  // namespace trovik::cli

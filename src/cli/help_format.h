@@ -29,11 +29,9 @@ struct ExitCode {
     std::string_view code;     // "0", "128+"
     std::string_view meaning;  // "programmed and verified"
 };
-// "Exit codes:" and a line a code, the meanings wrapped under their column.
+// "Exit codes:" and a line a code, the meanings wrapped under their column,
+// then the code of a command stopped by a signal, which every command can
+// end with and all word alike.
 std::string ExitCodesText(const std::vector<ExitCode>& codes);
-
-// The one wording of a run stopped by a signal, for every command that
-// stops safely on one.
-inline constexpr ExitCode kStoppedBySignal{"128+", "stopped: 128 + the signal's number, 130 for Ctrl-C"};
 
 }  // namespace trovik::cli

@@ -26,8 +26,7 @@ CLI::App* ProbeCommand::Register(CLI::App& app) {
         ExitCodesText({{"0", "a chip answers"},
                        {"2", "bad usage"},
                        {"3", "the port cannot be opened, a line fails, or the trace cannot be written"},
-                       {"4", "no chip answers (every bit 0, or 1 throughout)"},
-                       kStoppedBySignal}));
+                       {"4", "no chip answers (every bit 0, or 1 throughout)"}}));
     return command;
 }
 

@@ -41,8 +41,7 @@ CLI::App* ProgramCommand::Register(CLI::App& app) {
         ExitCodesText({{"0", "programmed and verified"},
                        {"2", "bad usage or settings"},
                        {"3", "a template, image, backup, trace or port problem"},
-                       {"4", "Verify Failed, no chip answered, or not a PIC16F84A"},
-                       kStoppedBySignal}));
+                       {"4", "Verify Failed, no chip answered, or not a PIC16F84A"}}));
     return command;
 }
 

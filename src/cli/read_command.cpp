@@ -32,8 +32,7 @@ CLI::App* ReadCommand::Register(CLI::App& app) {
         ExitCodesText({{"0", "read"},
                        {"2", "bad usage"},
                        {"3", "a port, image or trace problem"},
-                       {"4", "no chip answered (every bit read 0, or 1 throughout), or not a PIC16F84A"},
-                       kStoppedBySignal}));
+                       {"4", "no chip answered (every bit read 0, or 1 throughout), or not a PIC16F84A"}}));
     return command;
 }
 

@@ -50,8 +50,7 @@ CLI::App* VerifyCommand::Register(CLI::App& app) {
         ExitCodesText({{"0", "the chip holds the image"},
                        {"2", "bad usage or settings"},
                        {"3", "a template, image, trace or port problem"},
-                       {"4", "the chip does not hold the image, or no chip answered"},
-                       kStoppedBySignal}));
+                       {"4", "the chip does not hold the image, or no chip answered"}}));
     return command;
 }
 

@@ -87,20 +87,20 @@ TEST(CliUsage, VersionSaysTheBuildTheLicenceAndTheTemplateItTakes) {
 }
 
 // Every help fits an 80-column terminal and ends with the exit codes that
-// command can end with, no others.
+// command can end with, no others; a signal's is worded alike everywhere.
 TEST(CliUsage, HelpFitsEightyColumnsAndListsTheCommandsOwnExitCodes) {
     const std::map<std::string, std::vector<std::string>> exitCodes = {
         {"", {"0", "1", "2", "3", "4", "128+"}},
-        {"export", {"0", "2", "3"}},
+        {"export", {"0", "2", "3", "128+"}},
         {"program", {"0", "2", "3", "4", "128+"}},
-        {"defaults", {"0", "2", "3"}},
-        {"decode", {"0", "2", "3"}},
-        {"diff", {"0", "1", "2", "3"}},
+        {"defaults", {"0", "2", "3", "128+"}},
+        {"decode", {"0", "2", "3", "128+"}},
+        {"diff", {"0", "1", "2", "3", "128+"}},
         {"read", {"0", "2", "3", "4", "128+"}},
         {"verify", {"0", "2", "3", "4", "128+"}},
         {"probe", {"0", "2", "3", "4", "128+"}},
-        {"ports", {"0", "2", "3"}},
-        {"version", {"0", "2", "3"}},
+        {"ports", {"0", "2", "3", "128+"}},
+        {"version", {"0", "2", "3", "128+"}},
     };
     std::vector<std::string> commands = ListedCommands();
     commands.insert(commands.begin(), "");
@@ -118,9 +118,8 @@ TEST(CliUsage, HelpFitsEightyColumnsAndListsTheCommandsOwnExitCodes) {
         }
         ASSERT_TRUE(exitCodes.contains(command)) << "no exit codes expected for " << command;
         EXPECT_EQ(listed, exitCodes.at(command)) << command;
-        if (exitCodes.at(command).back() == "128+") {
-            EXPECT_NE(r.out.find("128 + the signal's number, 130 for Ctrl-C"), std::string::npos) << command;
-        }
+        EXPECT_NE(r.out.find("  128+  stopped: 128 + the signal's number, 130 for Ctrl-C\n"), std::string::npos)
+            << command;
     }
     // The list of a bare trovik-cli fits too.
     for (const std::string& line : Lines(Cli({}).err)) EXPECT_LE(line.size(), cli::kHelpWidth) << line;
