@@ -96,7 +96,12 @@ void ReportError(CliContext& context, const std::string& message) {
     context.err << "trovik-cli: " << message << '\n';
 }
 
-int RunCli(const std::vector<std::string>& args, CliContext& context) {
+int RunCli(const std::vector<std::string>& givenArgs, CliContext& context) {
+    std::vector<std::string> args = givenArgs;
+#ifdef _WIN32
+    // The help as Windows programs answer it.
+    std::replace(args.begin(), args.end(), std::string("/?"), std::string("--help"));
+#endif
     CLI::App app{"Configure and program an APRS tracker's PIC16 firmware from the terminal.", "trovik-cli"};
     UseHelpFormat(app);
     app.require_subcommand(0, 1);
