@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/help_format.h"
 #include "cli/output_files.h"
 #include "files/saved_file.h"
 #include "settings_file/settings_file.h"
@@ -14,17 +15,19 @@ namespace trovik::cli {
 
 CLI::App* DecodeCommand::Register(CLI::App& app) {
     CLI::App* command = app.add_subcommand(
-        "decode", "Print the settings an image holds, as a settings file that 'export --settings' takes back");
+        "decode", "Print the settings an image holds, as a settings file");
     command->add_option("IMAGE", imagePath_, "Image in the template's geometry (an export, a read-back or a template)")
         ->type_name("FILE")
         ->required();
-    AddOutputOption(*command, outputPath_, "the settings file instead of printing it");
+    AddOutputOption(*command, outputPath_, "the settings file");
     command->add_flag("--comments", comments_, "Describe every setting, as 'defaults' does");
     command->footer(
-        "What the image holds that a settings file cannot carry back exactly is said in\n"
-        "'# Note:' comments, never guessed silently.\n"
-        "Exit codes: 0 decoded; 2 bad usage; 3 the image cannot be read or is not in the\n"
-        "template's geometry, or the output cannot be written.");
+        "The settings file is one that 'export --settings' takes back. What the image holds that a settings "
+        "file cannot carry back exactly is said in '# Note:' comments, never guessed silently.\n\n" +
+        ExitCodesText({{"0", "decoded"},
+                       {"2", "bad usage"},
+                       {"3", "the image cannot be read or is not in the template's geometry, or the output "
+                             "cannot be written"}}));
     return command;
 }
 

@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/help_format.h"
 #include "settings_file/settings_file.h"
 #include "image/settings_decode.h"
 #include "image/image_words.h"
@@ -53,9 +54,11 @@ CLI::App* DiffCommand::Register(CLI::App& app) {
         "An image is told from a settings file by its content. Settings compare as an\n"
         "image stores them when either side is an image. For two images, the program\n"
         "words outside the configuration block (0-8 and 184-1023) and the configuration\n"
-        "word are compared too: words that differ there mean another firmware.\n"
-        "Exit codes: 0 the two are the same; 1 they differ; 2 bad usage or a settings\n"
-        "file with a bad value; 3 a file cannot be read or is a damaged image.");
+        "word are compared too: words that differ there mean another firmware.\n\n" +
+        ExitCodesText({{"0", "the two are the same"},
+                       {"1", "they differ"},
+                       {"2", "bad usage, or a settings file with a bad value"},
+                       {"3", "a file cannot be read or is a damaged image"}}));
     return command;
 }
 

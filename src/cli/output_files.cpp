@@ -7,9 +7,8 @@
 namespace trovik::cli {
 
 void AddOutputOption(CLI::App& command, std::string& path, const std::string& what) {
-    CLI::Option* option = command.add_option("--output", path, "Where to write " + what + "; - for standard output")
-                              ->type_name("FILE");
-    if (!path.empty()) option->capture_default_str();
+    const std::string byDefault = path.empty() ? "standard output" : path + "; - for standard output";
+    command.add_option("--output", path, "Where to write " + what + " (default " + byDefault + ")")->type_name("FILE");
 }
 
 FileAccess::ReadResult OutputFiles::ReadFile(const std::string& path, std::size_t maxBytes) {

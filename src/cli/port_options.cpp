@@ -8,18 +8,17 @@
 namespace trovik::cli {
 namespace {
 
+// The simulated chip's options are many; the help names where they are.
 const char* const kPortHelp =
 #ifdef _WIN32
-    "Serial port: a COM port such as COM3 or COM12 (trovik-cli ports lists them), "
+    "Serial port: a COM port such as COM3 or COM12 ('trovik-cli ports' lists them). "
+    "sim[:OPTIONS] is a simulated chip, no hardware needed; README.txt lists its options.";
 #else
-    "Serial port: COM1 to COM8 (/dev/ttyS0 to /dev/ttyS7), a device such as /dev/ttyUSB0, "
-    "an FT232R in its fast bit-bang mode (ftdi:SERIAL or ftdi:0; untried on hardware), "
+    "Serial port: COM1 to COM8 (/dev/ttyS0 to /dev/ttyS7), a device such as /dev/ttyUSB0, or "
+    "ftdi:SERIAL, an FT232R in its fast mode (untried on hardware). "
+    "sim[:OPTIONS] is a simulated chip, no hardware needed; man trovik-cli (PORTS) and the README "
+    "list its options.";
 #endif
-    "or a simulated chip: sim, or sim: with options separated by commas: absent, "
-    "fail-at=N, image=FILE, realtime; a USB adapter in front of it with usb=ftdi (fresh status "
-    "reads, 0.25 ms an operation), usb=cached (status reported every 1 ms, 0.5 ms late; 1 ms an "
-    "operation) or usb=bitbang (an FT232R in bit-bang mode, 1 ms a transfer), and its numbers with "
-    "op-us=N, read-us=N, refresh-us=N, delay-us=N, serial=TEXT";
 
 }  // namespace
 
@@ -28,7 +27,7 @@ void PortOptions::AddTo(CLI::App& command, PortNeeded needed, Settle settleOptio
     if (needed == PortNeeded::Required) {
         command.add_option("--port", port, kPortHelp)->type_name("NAME")->required();
     } else {
-        command.add_option("--port", port, std::string(kPortHelp) + ". Default: the settings' port, or the one comPortIndex selects")
+        command.add_option("--port", port, std::string(kPortHelp) + " Default: the settings' port, or the one comPortIndex selects.")
             ->type_name("NAME");
     }
     command.add_option("--trace", tracePath, "Write every port operation to FILE, one per line")->type_name("FILE");

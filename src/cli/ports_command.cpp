@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/help_format.h"
 #include "platform/ftdi_port.h"
 #include "platform/port_adapter.h"
 #include "platform/port_list.h"
@@ -12,21 +13,19 @@
 namespace trovik::cli {
 
 CLI::App* PortsCommand::Register(CLI::App& app) {
-    CLI::App* command = app.add_subcommand("ports", "List the serial ports of this machine; opens none of them");
+    CLI::App* command = app.add_subcommand("ports", "List this machine's serial ports, opening none of them");
+    command->footer(
 #ifdef _WIN32
-    command->footer(
         "Name a port by its COM name (COM3, COM12). Device Manager shows which adapter\n"
-        "each one is, under Ports (COM & LPT).\n"
-        "Exit codes: 0 listed (even when there are none); 3 the system's list of ports\n"
-        "cannot be read.");
+        "each one is, under Ports (COM & LPT).\n\n" +
 #else
-    command->footer(
         "COM1 to COM8 open /dev/ttyS0 to /dev/ttyS7; any other port is named by its\n"
         "device, best by its stable /dev/serial/by-id name. An FT232R adapter with a\n"
-        "serial number is listed a second time as ftdi:SERIAL, its fast bit-bang mode.\n"
-        "Exit codes: 0 listed (even when there are none); 3 the system's list of ports\n"
-        "cannot be read.");
+        "serial number is listed a second time as ftdi:SERIAL, its fast bit-bang mode.\n\n" +
 #endif
+        ExitCodesText({{"0", "listed (even when there are none)"},
+                       {"2", "bad usage"},
+                       {"3", "the system's list of ports cannot be read, or standard output cannot be written"}}));
     return command;
 }
 

@@ -7,6 +7,7 @@
 #include "actions/port_session.h"
 #include "actions/program_job.h"
 #include "cli/command_place.h"
+#include "cli/help_format.h"
 #include "cli/interrupt_guard.h"
 #include "cli/progress_line.h"
 
@@ -14,7 +15,7 @@ namespace trovik::cli {
 
 CLI::App* ProgramCommand::Register(CLI::App& app) {
     CLI::App* command = app.add_subcommand(
-        "program", "Program the template patched with the settings into the chip and verify it (\"Program PIC\")");
+        "program", "Program the patched template into the chip and verify it");
     source_.AddTo(*command,
                   "Program this image as it is instead (a backup, a read-back or an earlier OUTPUT.HEX), "
                   "with its own configuration word; one that has none leaves the chip's as it is");
@@ -32,13 +33,15 @@ CLI::App* ProgramCommand::Register(CLI::App& app) {
                       "Write a chip whose device ID is not a PIC16F84A's (0x0560 to 0x057f), such as a "
                       "PIC16F84, which answers 0x3fff");
     command->footer(
-        "The run reads the whole chip first and saves it as a backup, whole and on disk,\n"
-        "before it writes anything; then it programs only the words that differ and\n"
-        "reads each one back, then the configuration word. 'program --image BACKUP'\n"
-        "puts a backup back. An existing file is never overwritten.\n"
-        "Exit codes: 0 programmed and verified; 2 bad usage or settings; 3 template, file\n"
-        "or port problem; 4 Verify Failed, no chip answered, or not a PIC16F84A; 128 + the\n"
-        "signal's number when stopped (130 for Ctrl-C); the lines are always left safe.");
+        "What the window's \"Program PIC\" does. The run reads the whole chip first and saves it as a "
+        "backup, whole and on disk, before it writes anything; then it programs only the words that differ "
+        "and reads each one back, then the configuration word. 'program --image BACKUP' puts a backup back. "
+        "An existing file is never overwritten. However the run ends, the chip leaves program mode and the "
+        "lines are left safe.\n\n" +
+        ExitCodesText({{"0", "programmed and verified"},
+                       {"2", "bad usage or settings"},
+                       {"3", "a template, image, backup, trace or port problem"},
+                       {"4", "Verify Failed, no chip answered, or not a PIC16F84A"}}));
     return command;
 }
 

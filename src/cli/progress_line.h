@@ -10,8 +10,10 @@
 
 namespace trovik::cli {
 
-// "word N of 1024" on a terminal's error stream, at most ten times a
-// second, with the time left.
+// "word N of 1024" with the time left, on the error stream: on a terminal
+// one line redrawn at most ten times a second; elsewhere (a log, a pipe)
+// a plain line at each tenth of the run, so that a log shows the run
+// moving without filling up.
 class ProgressLine {
 public:
     explicit ProgressLine(CliContext& context) : context_(context) {}
@@ -20,9 +22,15 @@ public:
     void End();
 
 private:
+    void ShowPlain(const JobProgress& progress, const std::string& detail);
+
     CliContext& context_;
     bool shown_ = false;
     std::chrono::steady_clock::time_point last_{};
+    // A run that reads the chip first goes over the words twice; its
+    // tenths count both passes, as its time left does.
+    bool twoPasses_ = false;
+    int tenthsShown_ = 0;
 };
 
 // What a command shows of a job with the chip: the progress line, the

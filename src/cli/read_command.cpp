@@ -8,6 +8,7 @@
 #include "actions/port_session.h"
 #include "actions/read_job.h"
 #include "cli/command_place.h"
+#include "cli/help_format.h"
 #include "cli/interrupt_guard.h"
 #include "cli/output_files.h"
 #include "cli/progress_line.h"
@@ -16,22 +17,22 @@
 namespace trovik::cli {
 CLI::App* ReadCommand::Register(CLI::App& app) {
     CLI::App* command = app.add_subcommand(
-        "read", "Read what the chip holds into an image file, writing nothing to the chip");
+        "read", "Read what the chip holds into an image file, writing nothing");
     ports_.AddTo(*command, PortOptions::PortNeeded::Required);
     outputPath_ = kReadFileName;
     AddOutputOption(*command, outputPath_, "the image");
     command->add_flag("--any-chip", anyChip_,
                       "Take the read as good whatever device ID the chip answers with (a PIC16F84 answers 0x3fff)");
     command->footer(
-        "Reads program words 0 to 1023, the device ID and the configuration word, and\n"
-        "writes an Intel HEX image in the template's geometry: a backup, something to\n"
-        "decode, or a template. An earlier file of that name is replaced only once the\n"
-        "whole chip has been read and a chip answered.\n"
-        "A chip whose device ID is not a PIC16F84A's (0x0560 to 0x057f) gives a doubtful\n"
-        "read: the image is kept as READ-DOUBTFUL.HEX for a look, never as a backup.\n"
-        "Exit codes: 0 read; 2 bad usage; 3 port or file problem; 4 no chip answered\n"
-        "(every bit read 0, or 1 throughout) or not a PIC16F84A; 128 + the signal's\n"
-        "number when stopped (130 for Ctrl-C).");
+        "Reads program words 0 to 1023, the device ID and the configuration word, and writes an Intel HEX "
+        "image in the template's geometry: a backup, something to decode, or a template. An earlier file of "
+        "that name is replaced only once the whole chip has been read and a chip answered.\n"
+        "A chip whose device ID is not a PIC16F84A's (0x0560 to 0x057f) gives a doubtful read: the image is "
+        "kept as READ-DOUBTFUL.HEX for a look, never as a backup.\n\n" +
+        ExitCodesText({{"0", "read"},
+                       {"2", "bad usage"},
+                       {"3", "a port, image or trace problem"},
+                       {"4", "no chip answered (every bit read 0, or 1 throughout), or not a PIC16F84A"}}));
     return command;
 }
 

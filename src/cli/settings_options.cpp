@@ -17,9 +17,8 @@ void SettingsOptions::AddTo(CLI::App& command, bool withTemplate) {
         ->allow_extra_args(false);
     if (withTemplate) {
         templatePath = kTemplateFileName;
-        command.add_option("--template", templatePath, "Firmware template")
-            ->type_name("PATH")
-            ->capture_default_str();
+        command.add_option("--template", templatePath, std::string("Firmware template (default ") + kTemplateFileName + ")")
+            ->type_name("PATH");
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "actions/verify_job.h"
 #include "cli/command_place.h"
+#include "cli/help_format.h"
 #include "cli/interrupt_guard.h"
 #include "cli/progress_line.h"
 #include "image/settings_block.h"
@@ -39,16 +40,17 @@ std::string WhatTheWordHolds(const WordDifference& d, const SettingsField** sett
 
 CLI::App* VerifyCommand::Register(CLI::App& app) {
     CLI::App* command = app.add_subcommand(
-        "verify", "Compare the chip with the image 'program' would write, writing nothing to the chip");
+        "verify", "Compare the chip with the image program would write");
     source_.AddTo(*command, "Compare the chip with this image as it is instead, with its own configuration word");
     ports_.AddTo(*command, PortOptions::PortNeeded::OrComPortIndex);
     command->footer(
-        "Builds the image exactly as 'program' does and reads every program word and the\n"
-        "configuration word back; lists the words that differ (address, expected, read)\n"
-        "and the settings they belong to.\n"
-        "Exit codes: 0 the chip holds the image; 2 bad usage or settings; 3 template or\n"
-        "port problem; 4 the chip does not hold the image (or no chip answered);\n"
-        "130 interrupted.");
+        "Builds the image exactly as 'program' does and reads every program word and the configuration word "
+        "back, writing nothing to the chip; lists the words that differ (address, expected, read) and the "
+        "settings they belong to.\n\n" +
+        ExitCodesText({{"0", "the chip holds the image"},
+                       {"2", "bad usage or settings"},
+                       {"3", "a template, image, trace or port problem"},
+                       {"4", "the chip does not hold the image, or no chip answered"}}));
     return command;
 }
 

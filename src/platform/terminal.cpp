@@ -4,6 +4,8 @@
 #include "platform/win32.h"
 #include <shellapi.h>
 
+#include <cstdio>
+
 #include "platform/windows_text.h"
 #else
 #include <unistd.h>
@@ -26,6 +28,12 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
     for (int i = 1; i < count; ++i) args.push_back(Utf8FromWide(wide[i]));
     ::LocalFree(wide);
     return args;
+}
+
+void UseStartersConsole() {
+    if (::GetFileType(::GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_UNKNOWN) return;  // redirected
+    if (!::AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    [[maybe_unused]] std::FILE* console = std::freopen("CONOUT$", "w", stdout);
 }
 
 ConsoleSession::ConsoleSession() {
@@ -52,6 +60,8 @@ bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
+
+void UseStartersConsole() {}
 
 ConsoleSession::ConsoleSession() = default;
 ConsoleSession::~ConsoleSession() = default;

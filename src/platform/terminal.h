@@ -14,6 +14,11 @@ bool StandardErrorIsTerminal();
 // code page.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
+// A window program on Windows starts with no standard output unless it
+// was redirected; this gives it the console of the program that started
+// it, if any, for a few lines of text (--help). Elsewhere it does nothing.
+void UseStartersConsole();
+
 // While it lives, the console shows the program's UTF-8 output as it is
 // and takes the escape sequences of progress lines; afterwards it is as it
 // was. Only Windows needs this.

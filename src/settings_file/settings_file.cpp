@@ -1,5 +1,6 @@
 #include "settings_file/settings_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "settings/settings_fields.h"
 #include "text/single_byte_text.h"
 #include "text/hex_text.h"
+#include "text/nearest_name.h"
 
 namespace trovik {
 namespace {
@@ -81,7 +83,7 @@ std::optional<std::string> ApplyText(SettingsForm& form, const SettingsField& fi
         return std::nullopt;
     }
     const std::optional<int> value = ParseIntText(text);
-    if (!value) return IntegerMessage();
+    if (!value) return IsNumberedChoice(field) ? RangeMessage(field.lowest, field.highest) : IntegerMessage();
     if (auto problem = CheckIndex(field, *value)) return problem;
     form.SetIndex(field, *value);
     return std::nullopt;
@@ -135,6 +137,21 @@ std::optional<std::string> ApplyNode(SettingsForm& form, const SettingsField& fi
 // The key of the port by name, which no box of the window shows: the port
 // list shows it among the COM ports.
 constexpr std::string_view kPortKey = "port";
+
+// What a key that names no setting was likely meant to be: both
+// configurations' keys for a bare name ("callsign"), else the nearest key.
+std::string KeySuggestion(const std::string& key) {
+    std::vector<std::string> keys{std::string(kPortKey)};
+    std::string qualified;
+    for (const SettingsField& field : kSettingsFields) {
+        keys.push_back(QualifiedKey(field));
+        if (field.profile >= 0 && EqualsIgnoringCase(field.key, key))
+            qualified += (qualified.empty() ? "" : " or ") + QualifiedKey(field);
+    }
+    if (!qualified.empty()) return "; did you mean " + qualified + "?";
+    if (const auto meant = NearestName(key, keys)) return "; did you mean " + *meant + "?";
+    return "; 'trovik-cli defaults' lists the keys";
+}
 
 std::optional<std::string> ApplyTable(SettingsForm& form, std::string& port, const toml::table& table,
                                       const std::string& prefix) {
@@ -211,6 +228,7 @@ SettingsLoadResult LoadSettings(const std::string& tomlText, const std::string& 
     SettingsLoadResult result;
     SettingsForm form;
     std::string port;
+    std::vector<const SettingsField*> setByOverride;
     if (!tomlText.empty()) {
         toml::table table;
         try {
@@ -249,17 +267,26 @@ SettingsLoadResult LoadSettings(const std::string& tomlText, const std::string& 
         }
         const SettingsField* field = FindFieldByKey(key);
         if (!field) {
-            result.error = "--set: unknown key '" + key + "'";
+            result.error = "--set: unknown key '" + key + "'" + KeySuggestion(key);
             return result;
         }
         if (auto problem = ApplyText(form, *field, value)) {
             result.error = "--set " + key + ": " + *problem;
             return result;
         }
+        setByOverride.push_back(field);
     }
     TrackerSettings settings;
     if (auto failure = FillSettings(form, settings)) {
-        result.error = QualifiedKey(*failure->field) + ": " + failure->message;
+        const SettingsField& field = *failure->field;
+        // A number given with --set is told the setting's own limits: the
+        // box's words for a byte ("between 0 and 255") say what the box
+        // holds, not what the tracker takes.
+        const bool number = field.kind == FieldKind::Int || field.kind == FieldKind::Byte;
+        const bool overridden =
+            std::find(setByOverride.begin(), setByOverride.end(), &field) != setByOverride.end();
+        result.error = QualifiedKey(field) + ": " +
+                       (number && overridden ? RangeMessage(field.lowest, field.highest) : failure->message);
         return result;
     }
     settings.port = port;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,19 @@
 #include "support/run_program.h"
 
 namespace trovik::testing {
+
+// Standard error without the progress lines a run on a chip writes when it
+// is not a terminal ("word 512 of 1024, ...", "reading word ...").
+inline std::string WithoutProgress(const std::string& err) {
+    std::string rest;
+    for (std::size_t at = 0; at < err.size();) {
+        const std::size_t end = std::min(err.find('\n', at), err.size() - 1) + 1;
+        const std::string_view line = std::string_view(err).substr(at, end - at);
+        if (!line.starts_with("word ") && !line.starts_with("reading word ")) rest += line;
+        at = end;
+    }
+    return rest;
+}
 
 // A path from UTF-8 text, whatever the system's code page.
 inline std::filesystem::path PathFromUtf8(const std::string& utf8) {

@@ -127,9 +127,22 @@ INSTANTIATE_TEST_SUITE_P(
         // The port's index is a number like any other, up to the list's end.
         Rejection{{"--set", "comPortIndex=8"}, "", "--set comPortIndex: Please enter an integer between 0 and 7."},
         Rejection{{}, "comPortIndex = 4294967296\n", "s.toml: comPortIndex: Please enter an integer between 0 and 7."},
-        Rejection{{}, "comPortIndex = \"3x\"\n", "s.toml: comPortIndex: Please enter an integer."},
+        Rejection{{}, "comPortIndex = \"3x\"\n", "s.toml: comPortIndex: Please enter an integer between 0 and 7."},
+        Rejection{{"--set", "comPortIndex=x"}, "", "--set comPortIndex: Please enter an integer between 0 and 7."},
+        // A number given with --set is told the setting's own limits, not
+        // the box's: a settings file is read as the window reads its boxes.
+        Rejection{{"--set", "configuration1.ssid=abc"}, "", "configuration1.ssid: Please enter an integer between 0 and 15."},
+        Rejection{{"--set", "configuration2.ssid=300"}, "", "configuration2.ssid: Please enter an integer between 0 and 15."},
+        Rejection{{"--set", "configuration1.beaconEvery=4x"}, "",
+                  "configuration1.beaconEvery: Please enter an integer between 1 and 255."},
+        Rejection{{}, "[configuration2]\nssid = \"abc\"\n", "configuration2.ssid: Please enter an integer between 0 and 255."},
         Rejection{{}, "ssid = \n", "s.toml:1:8: Error while parsing key-value pair: expected value, saw '\\n'"},
-        Rejection{{"--set", "nope=1"}, "", "--set: unknown key 'nope'"},
+        Rejection{{"--set", "nope=1"}, "", "--set: unknown key 'nope'; 'trovik-cli defaults' lists the keys"},
+        Rejection{{"--set", "callsign=X"}, "",
+                  "--set: unknown key 'callsign'; did you mean configuration1.callsign or configuration2.callsign?"},
+        Rejection{{"--set", "configuration2.calsign=X"}, "",
+                  "--set: unknown key 'configuration2.calsign'; did you mean configuration2.callsign?"},
+        Rejection{{"--set", "autoTxDelay=40"}, "", "--set: unknown key 'autoTxDelay'; did you mean autoTxDelayMs?"},
         Rejection{{"--set", "configuration1.ssid"}, "", "--set configuration1.ssid: expected KEY=VALUE"}));
 
 TEST(SettingsFile, ToolChoicesAreReadAsBoxNumbersAndPriorityMeansTheListsEntry) {

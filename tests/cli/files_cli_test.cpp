@@ -46,7 +46,7 @@ TEST_P(OutputDashTest, WritesTheFileToStandardOutput) {
     const auto r = f.Run(GetParam().args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(r.out == f.Read(GetParam().sameAs)) << r.out.substr(0, 200);
-    EXPECT_EQ(r.err, GetParam().err);
+    EXPECT_EQ(testing::WithoutProgress(r.err), GetParam().err);
     EXPECT_FALSE(f.Exists("-"));
     EXPECT_FALSE(f.Exists("OUTPUT.HEX"));
 }

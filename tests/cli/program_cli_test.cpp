@@ -13,6 +13,7 @@
 #include "cli/interrupt_guard.h"
 #include "cli/interrupt_guard.h"
 #include "cli/program_command.h"
+#include "cli/progress_line.h"
 #include "cli/verify_command.h"
 #include "cli_runner.h"
 #include "image/image_words.h"
@@ -91,7 +92,12 @@ TEST(ProgramCli, ProgramsASimulatedChipWithExactlyTheProtocolsOperations) {
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.out, std::string("Pic Programmed Successfully\n") +
                              (backup ? "The chip held only erased words before, so it needed no backup.\n" : ""));
-        EXPECT_EQ(r.err, "");  // no progress when stderr is not a terminal
+        // Not a terminal: a plain line at each tenth of the run, both passes
+        // counted when the chip is read first.
+        EXPECT_EQ(testing::WithoutProgress(r.err), "");
+        EXPECT_EQ(Count(r.err, "\n"), 10u) << r.err;
+        EXPECT_EQ(Count(r.err, "reading word "), backup ? 5u : 0u) << r.err;
+        EXPECT_TRUE(r.err.ends_with("word 1024 of 1024, 512 programmed\n")) << r.err;
 
         const std::string trace = f.Read("run.txt");
         EXPECT_TRUE(trace.starts_with("# "));
@@ -348,6 +354,42 @@ TEST(ProgramCli, InterruptedRunLeavesProgramModeAndTerminalProgressShows) {
     }
 }
 
+// Where standard error is not a terminal (a log, CI), a plain line at each
+// tenth of the run, no carriage returns or escape codes; a run that reads
+// the chip first counts both passes, as its time left does.
+TEST(ProgressLine, PlainLinesAtEachTenthOfTheWholeRun) {
+    std::ostringstream out;
+    std::ostringstream err;
+    SystemFileAccess files;
+    cli::CliContext context{out, err, files, false};
+    for (const bool readFirst : {true, false}) {
+        err.str("");
+        cli::TerminalProgress progress(context, [] { return false; }, true);
+        std::size_t written = 0;
+        for (const bool reading : {true, false}) {
+            if (reading && !readFirst) continue;
+            for (std::size_t done = 1; done <= 1024; ++done) {
+                if (!reading && done % 2 == 0) ++written;
+                const auto left = done < 1024 || reading ? std::optional(std::chrono::seconds(90)) : std::nullopt;
+                progress.OnProgress({done, 1024, reading ? 0 : written, left, reading});
+            }
+        }
+        progress.End();
+        const std::string expected =
+            readFirst ? "reading word 205 of 1024 first, 1:30 left\nreading word 410 of 1024 first, 1:30 left\n"
+                        "reading word 615 of 1024 first, 1:30 left\nreading word 820 of 1024 first, 1:30 left\n"
+                        "reading word 1024 of 1024 first, 1:30 left\nword 205 of 1024, 102 programmed, 1:30 left\n"
+                        "word 410 of 1024, 205 programmed, 1:30 left\nword 615 of 1024, 307 programmed, 1:30 left\n"
+                        "word 820 of 1024, 410 programmed, 1:30 left\nword 1024 of 1024, 512 programmed\n"
+                      : "word 103 of 1024, 51 programmed, 1:30 left\nword 205 of 1024, 102 programmed, 1:30 left\n"
+                        "word 308 of 1024, 154 programmed, 1:30 left\nword 410 of 1024, 205 programmed, 1:30 left\n"
+                        "word 512 of 1024, 256 programmed, 1:30 left\nword 615 of 1024, 307 programmed, 1:30 left\n"
+                        "word 717 of 1024, 358 programmed, 1:30 left\nword 820 of 1024, 410 programmed, 1:30 left\n"
+                        "word 922 of 1024, 461 programmed, 1:30 left\nword 1024 of 1024, 512 programmed\n";
+        EXPECT_EQ(err.str(), expected) << readFirst;
+    }
+}
+
 #ifndef _WIN32
 // Settle times probe keeps go to a folder of the test's own.
 class ConfigFolder {
@@ -436,7 +478,7 @@ TEST(ProgramCli, EachPortGetsItsSettleTimeAndALongRunSaysHowLong) {
         else
             EXPECT_EQ(Count(trace, c.settle + "\n"), Count(trace, "\nCTS ")) << name;
         if (c.says.empty())
-            EXPECT_EQ(r.err, "") << name;
+            EXPECT_EQ(testing::WithoutProgress(r.err), "") << name;
         else
             EXPECT_NE(r.err.find(c.says), std::string::npos) << name << ": " << r.err;
     }

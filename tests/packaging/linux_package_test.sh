@@ -70,7 +70,9 @@ done
 "$cli" --help >"$work/help.txt" || fail "the unpacked trovik-cli --help failed"
 commands=$(sed -n '/^\(Sub\)\{0,1\}[Cc]ommands:/,/^$/s/^  \([a-z]*\) .*/\1/p' "$work/help.txt")
 [ -n "$commands" ] || fail "no commands in trovik-cli --help: $(cat "$work/help.txt")"
-options_of() { "$cli" "$1" --help | grep -o '^ *\(-h,\)\{0,1\}--[a-z-]*' | sed 's/.*--/--/' | sort -u; }
+# An option's line starts two blanks in; a wrapped description's lines
+# start further in.
+options_of() { "$cli" "$1" --help | grep -o '^  \(-h,\)\{0,1\}--[a-z-]*' | sed 's/.*--/--/' | sort -u; }
 for command in $commands; do
   grep -q "^       $command" "$work/trovik-cli.txt" || fail "trovik-cli(1) does not describe $command"
   for option in $(options_of "$command"); do

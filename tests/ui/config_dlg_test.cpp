@@ -26,6 +26,7 @@
 #include "framework/afxwin.h"
 #include "framework/app_state.h"
 #include "actions/export_job.h"
+#include "actions/version_text.h"
 #include "platform/file_access.h"
 #include "programmer/programming_run.h"
 #include "image/image_words.h"
@@ -82,6 +83,7 @@ private slots:
     void readPicShowsWhatTheChipHolds();
     void openAndSaveGoThroughTheCommandLinesFiles();
     void signalEndsTheIdleProgram();
+    void helpAndVersionNeedNoDisplay();
     // Last: once a signal has ended the program, no modal loop runs again.
     void signalStopsTheWorkThenEndsTheProgram();
 
@@ -758,6 +760,27 @@ void ConfigDlgTest::signalEndsTheIdleProgram() {
         QVERIFY(trovik.waitForFinished(10000));
         QCOMPARE(trovik.exitStatus(), QProcess::NormalExit);
         QCOMPARE(trovik.exitCode(), code);
+    }
+}
+
+// Answered before the toolkit starts: without any display the program
+// would otherwise end on the toolkit's error.
+void ConfigDlgTest::helpAndVersionNeedNoDisplay() {
+    for (const char* option : {"--help", "--version"}) {
+        QProcess trovik;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QLatin1String(name));
+        trovik.setProcessEnvironment(environment);
+        trovik.start(QStringLiteral(TROVIK_GUI), {QLatin1String(option)});
+        QVERIFY(trovik.waitForFinished(10000));
+        QCOMPARE(trovik.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(trovik.exitCode(), 0);
+        const QString out = QString::fromUtf8(trovik.readAllStandardOutput());
+        QCOMPARE(QString::fromUtf8(trovik.readAllStandardError()), QString());
+        if (QLatin1String(option) == QLatin1String("--help"))
+            QVERIFY2(out.startsWith(QLatin1String("Usage: trovik [--help | --version]")), qPrintable(out));
+        else
+            QCOMPARE(out, QString::fromStdString(trovik::VersionText("trovik") + "\n"));
     }
 }
 

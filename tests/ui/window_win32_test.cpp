@@ -402,6 +402,20 @@ TEST(Window, TheMenuOpensFromTheDialogToo) {
     ASSERT_TRUE(WaitFor([&] { return !::IsWindow(about); }));
 }
 
+// --help and --version print where standard output goes and end the
+// program; no window opens (the run would not end if one did).
+TEST(Window, HelpAndVersionPrintWithoutAWindow) {
+    Folder folder;
+    for (const auto& [option, begins] : {std::pair{"--help", "Usage: trovik [--help | --version]\r\n"},
+                                         std::pair{"--version", "trovik (Trovik) "}}) {
+        const fs::path out = folder.Path() / (std::string(option + 2) + ".out");
+        const fs::path err = folder.Path() / (std::string(option + 2) + ".err");
+        EXPECT_EQ(RunProgram(TROVIK_GUI, {option}, folder.Path(), out, err), 0) << option;
+        EXPECT_TRUE(ReadFile(out).starts_with(begins)) << option << ": " << ReadFile(out);
+        EXPECT_EQ(ReadFile(err), "") << option;
+    }
+}
+
 // What Explorer shows of trovik.exe: icon 128 in the sizes Windows asks
 // for, in 32-bit colour, each drawn from the icon's data as the Linux icons
 // are; the version information, and the system menu's string.
