@@ -525,10 +525,12 @@ TEST(ProgramCli, SignalsThatEndTheProgramLeaveTheLinesSafeFirst) {
     for (const Case& c : {Case{"TERM", 143}, Case{"HUP", 129}, Case{"INT", 130}}) {
         CliFolder f;
         f.CopySampleTemplate();
-        // A real-time run lasts about 13 s; the signal comes after program
-        // mode is entered.
+        // A real-time run lasts about 13 s; the signal comes once the run
+        // says it is a tenth through (a loaded machine may take long to
+        // start the program at all).
         const std::string command = "{ '" TROVIK_CLI "' program --port sim:realtime --trace t.txt --no-backup "
-                                    ">out.txt 2>err.txt & pid=$!; sleep 1.5; kill -" + std::string(c.signal) +
+                                    ">out.txt 2>err.txt & pid=$!; n=0; until grep -q 'word ' err.txt || [ $n -ge 300 ]; "
+                                    "do sleep 0.1; n=$((n+1)); done; kill -" + std::string(c.signal) +
                                     " $pid; wait $pid; echo $? >code.txt; }";
         ASSERT_EQ(f.Shell(command), 0);
         EXPECT_EQ(std::stoi(f.Read("code.txt")), c.exitCode) << c.signal << ": " << f.Read("err.txt");
