@@ -22,7 +22,7 @@ ChipImageLoad LoadChipImage(FileAccess& files, const ImageChoice& choice) {
     }
     const HexImageRead built = BuildImageFromTemplate(files, choice.settings, choice.templatePath);
     if (!built.image) return {std::nullopt, built.error};
-    return {ChipImage{{BuildWordTable(*built.image), kConfigurationWord}, BeaconTextTails(*built.image, choice.settings)},
+    return {ChipImage{{BuildWordTable(*built.image), kConfigurationWord}, ImageNotes(*built.image, choice.settings)},
             {}};
 }
 

@@ -13,7 +13,7 @@ ExportReport ExportHexFile(FileAccess& files, const TrackerSettings& settings, c
     if (written.failure)
         return {JobOutcome::FileProblem,
                 NotSavedSentence("The hex file", outputPath, written, PathInSentence::InSubject), {}};
-    return {JobOutcome::Done, SavedSentence("Hex file", outputPath, written), BeaconTextTails(*built.image, settings)};
+    return {JobOutcome::Done, SavedSentence("Hex file", outputPath, written), ImageNotes(*built.image, settings)};
 }
 
 }  // namespace trovik

@@ -111,6 +111,21 @@ std::vector<const SettingsField*> PrintDifferingSettings(CliContext& context, co
         context.out << "  " << field->key << ": A " << SettingsValueText(a.settings, *field) << ", B "
                     << SettingsValueText(b.settings, *field) << "\n";
     }
+    // Values written otherwise that the tracker holds alike (300 and 295 ms
+    // of TX delay): said, for they are no difference on the chip.
+    if (anyImage) {
+        bool said = false;
+        for (const SettingsField* field : SettingsFileOrder()) {
+            if (!StoredInImage(*field)) continue;
+            const std::string valueA = SettingsValueText(a.settings, *field);
+            const std::string valueB = SettingsValueText(b.settings, *field);
+            if (valueA == valueB || SettingsValueText(comparedA, *field) != SettingsValueText(comparedB, *field))
+                continue;
+            if (!said) context.out << "The same once stored (the tracker holds them alike):\n";
+            said = true;
+            context.out << "  " << QualifiedKey(*field) << ": A " << valueA << ", B " << valueB << "\n";
+        }
+    }
     return differing;
 }
 

@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args = trovik::CommandLineArguments(argc, argv);
     trovik::SystemFileAccess files;
     trovik::cli::CheckedOutput out;
+    // Messages must not flush the results: a write of standard output that
+    // fails is seen by the results' own stream, with its reason.
+    std::cerr.tie(nullptr);
     trovik::cli::CliContext context{out.Stream(), std::cerr, files, trovik::StandardErrorIsTerminal()};
     const int code = trovik::cli::FinishStandardOutput(trovik::cli::RunCli(args, context), out, context);
     return trovik::cli::FinishAfterSignal(code, context);

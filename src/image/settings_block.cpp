@@ -135,4 +135,27 @@ WordMeaning DescribeWordDifference(std::size_t word, std::uint16_t a, std::uint1
     return {WordMeaning::Kind::Setting, entry, otherBitsDiffer};
 }
 
+std::vector<std::string> TxDelayRoundings(const TrackerSettings& settings) {
+    std::vector<std::string> notes;
+    for (const auto& [id, name] : {std::pair{FieldId::AutoTxDelayMs, "The Auto TXDelay"},
+                                   std::pair{FieldId::ManualTxDelayMs, "The Manual TXDelay"}}) {
+        const SettingsField& field = FindField(id, -1);
+        const int typed = FieldNumber(settings, field);
+        const std::uint8_t steps = TxDelayUnits(typed);
+        const int held = TxDelayMsForUnits(steps, field.lowest);
+        if (held != typed)
+            notes.push_back(std::string(name) + " (" + QualifiedKey(field) + ") of " + std::to_string(typed) +
+                            " ms is held as " +
+                            std::to_string(held) + " ms: the tracker counts it in steps of about 6.7 ms (" +
+                            std::to_string(steps) + " here).");
+    }
+    return notes;
+}
+
+std::vector<std::string> ImageNotes(const HexImage& patched, const TrackerSettings& settings) {
+    std::vector<std::string> notes = BeaconTextTails(patched, settings);
+    for (std::string& note : TxDelayRoundings(settings)) notes.push_back(std::move(note));
+    return notes;
+}
+
 }  // namespace trovik

@@ -104,6 +104,11 @@ struct WordMeaning {
 // for it while the patched image holds more after it: the template kept an
 // earlier, longer text there, and the tracker would send its rest too.
 std::vector<std::string> BeaconTextTails(const HexImage& patched, const TrackerSettings& settings);
+// Sentences for each TX delay the image stores otherwise than typed: the
+// tracker counts it in steps of about 6.7 ms, so 300 ms is held as 295.
+std::vector<std::string> TxDelayRoundings(const TrackerSettings& settings);
+// What the user should know of a patched image: both of the above.
+std::vector<std::string> ImageNotes(const HexImage& patched, const TrackerSettings& settings);
 
 // What differs between two values `a` and `b` of program word n.
 WordMeaning DescribeWordDifference(std::size_t word, std::uint16_t a, std::uint16_t b);

@@ -57,8 +57,8 @@ std::string_view FieldDescription(FieldId id) {
         case FieldId::SlowSpeedFactor: return "Slow speed factor (1 to 255)";
         case FieldId::Ssid: return "Station SSID (0 to 15)";
         case FieldId::MessageCode: return "Mic-E message: Off Duty, En Route, In Service, Returning, Committed, Special, Priorty or Emergency (or 0 to 7)";
-        case FieldId::AutoTxDelayMs: return "TX delay of automatic transmissions in ms (35 to 1700), shared by both configurations";
-        case FieldId::ManualTxDelayMs: return "TX delay of manual transmissions in ms (35 to 1700), shared by both configurations";
+        case FieldId::AutoTxDelayMs: return "TX delay of automatic transmissions in ms (35 to 1700, stored in steps of about 6.7 ms), shared by both configurations";
+        case FieldId::ManualTxDelayMs: return "TX delay of manual transmissions in ms (35 to 1700, stored in steps of about 6.7 ms), shared by both configurations";
         case FieldId::ShownProfile: return "Configuration the window shows when it opens: 0 or 1";
         case FieldId::ComPortIndex: return "Serial port for programming: 0 to 7 for COM1 to COM8";
     }

@@ -14,6 +14,12 @@
 
 namespace trovik::testing {
 
+// What an export or a programming run of the default settings notes: the
+// Auto TXDelay's 300 ms is 44 steps of 6.7 ms.
+inline constexpr const char* kDefaultTxDelayNote =
+    "trovik-cli: note: The Auto TXDelay (autoTxDelayMs) of 300 ms is held as 295 ms: the tracker counts it in "
+    "steps of about 6.7 ms (44 here).\n";
+
 // Standard error without the progress lines a run on a chip writes when it
 // is not a terminal ("word 512 of 1024, ...", "reading word ...").
 inline std::string WithoutProgress(const std::string& err) {

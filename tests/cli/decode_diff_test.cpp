@@ -204,6 +204,13 @@ TEST(DiffCli, ImagesAgainstSettingsAndEachOther) {
     auto r = f.Run({"diff", "OUTPUT.HEX", "same.toml"});
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("No differences."), std::string::npos);
+    // As typed they differ, and diff says that it is only the rounding.
+    f.Write("typed.toml", "autoTxDelayMs = 300\n");
+    r = f.Run({"diff", "OUTPUT.HEX", "typed.toml"});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.out, "A: OUTPUT.HEX (image)\nB: typed.toml (settings file)\n"
+                     "The same once stored (the tracker holds them alike):\n  autoTxDelayMs: A 295, B 300\n"
+                     "No differences.\n");
 
     // The sample template holds the defaults with empty beacon texts.
     r = f.Run({"diff", "TROVIK.HEX", "OUTPUT.HEX"});

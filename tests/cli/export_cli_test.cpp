@@ -26,8 +26,10 @@ TEST(ExportCli, DefaultsGiveTheGoldenImageThatObjcopyAndSrecCatAccept) {
     const auto r = f.Run({"export"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "Hex file saved as OUTPUT.HEX.\n");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, testing::kDefaultTxDelayNote);
     EXPECT_EQ(f.Read("OUTPUT.HEX"), Golden());
+    // A TX delay the tracker holds as typed is not noted.
+    EXPECT_EQ(f.Run({"export", "--set", "autoTxDelayMs=295", "--output", "exact.hex"}).err, "");
     f.ExpectHexToolsAccept("OUTPUT.HEX");
     f.ExpectHexToolsAccept("TROVIK.HEX");
 }
@@ -172,12 +174,13 @@ TEST(ExportCli, SaysWhenAnEarlierTextsRestFollowsTheBeaconText) {
     auto r = f.Run({"export", "--template", "old.hex", "--set", "configuration2.beaconText=Hi"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "Hex file saved as OUTPUT.HEX.\n");
-    EXPECT_EQ(r.err, "trovik-cli: note: Configuration 2's beacon text is followed in the image by \"llo world\", which "
+    EXPECT_EQ(r.err, std::string("trovik-cli: note: Configuration 2's beacon text is followed in the image by \"llo world\", which "
                      "the template held there: the tracker sends it after the text. Use a template whose beacon texts "
-                     "are empty, such as the tracker's own firmware, to leave it out.\n");
+                     "are empty, such as the tracker's own firmware, to leave it out.\n") +
+                         testing::kDefaultTxDelayNote);
     // The sample template's texts are empty: nothing to say.
     r = f.Run({"export", "--set", "configuration2.beaconText=Hi"});
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, testing::kDefaultTxDelayNote);
 }
 
 // A port by name goes through a settings file and back, and program and

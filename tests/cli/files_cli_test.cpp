@@ -54,8 +54,8 @@ TEST_P(OutputDashTest, WritesTheFileToStandardOutput) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputDashTest,
     ::testing::Values(
-        StandardOutputCase{{"export", "--output", "-"}, "exported.hex", ""},
-        StandardOutputCase{{"export", "--output", "/dev/stdout"}, "exported.hex", ""},
+        StandardOutputCase{{"export", "--output", "-"}, "exported.hex", testing::kDefaultTxDelayNote},
+        StandardOutputCase{{"export", "--output", "/dev/stdout"}, "exported.hex", testing::kDefaultTxDelayNote},
         StandardOutputCase{{"decode", "TROVIK.HEX", "--output", "-"}, "decoded.toml", ""},
         StandardOutputCase{{"read", "--port", "sim:image=TROVIK.HEX", "--output", "-"}, "read.hex",
                            "Read 1024 words and the configuration word 0x3ff2 (device ID 0x0560) from "
@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LostOutputTest,
     ::testing::Values(LostOutputCase{"trovik-cli defaults >/dev/full", kFull},
                       LostOutputCase{"trovik-cli decode TROVIK.HEX >/dev/full", kFull},
-                      LostOutputCase{"trovik-cli export --output - >/dev/full", kFull},
-                      LostOutputCase{"trovik-cli export >/dev/full", kFull},
+                      LostOutputCase{"trovik-cli export --output - >/dev/full", std::string(testing::kDefaultTxDelayNote) + kFull},
+                      LostOutputCase{"trovik-cli export >/dev/full", std::string(testing::kDefaultTxDelayNote) + kFull},
                       LostOutputCase{"trovik-cli diff TROVIK.HEX other.toml >/dev/full", kFull},  // "differ" was 1
                       LostOutputCase{"trovik-cli --help >/dev/full", kFull},
                       // A settings file cut short as by a full disk: a file size limit.

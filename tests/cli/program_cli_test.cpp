@@ -94,10 +94,10 @@ TEST(ProgramCli, ProgramsASimulatedChipWithExactlyTheProtocolsOperations) {
                              (backup ? "The chip held only erased words before, so it needed no backup.\n" : ""));
         // Not a terminal: a plain line at each tenth of the run, both passes
         // counted when the chip is read first.
-        EXPECT_EQ(testing::WithoutProgress(r.err), "");
-        EXPECT_EQ(Count(r.err, "\n"), 10u) << r.err;
+        EXPECT_EQ(testing::WithoutProgress(r.err), testing::kDefaultTxDelayNote);
+        EXPECT_EQ(Count(r.err, "\n"), 11u) << r.err;
         EXPECT_EQ(Count(r.err, "reading word "), backup ? 5u : 0u) << r.err;
-        EXPECT_TRUE(r.err.ends_with("word 1024 of 1024, 512 programmed\n")) << r.err;
+        EXPECT_TRUE(r.err.ends_with(std::string("word 1024 of 1024, 512 programmed\n") + testing::kDefaultTxDelayNote)) << r.err;
 
         const std::string trace = f.Read("run.txt");
         EXPECT_TRUE(trace.starts_with("# "));
@@ -349,7 +349,8 @@ TEST(ProgramCli, InterruptedRunLeavesProgramModeAndTerminalProgressShows) {
         } else {
             EXPECT_TRUE(out.str().starts_with("Pic Programmed Successfully\n")) << out.str();
             EXPECT_NE(err.str().find("\rword 1024 of 1024, "), std::string::npos) << err.str();
-            EXPECT_TRUE(err.str().ends_with("programmed\x1b[K\n")) << err.str();
+            EXPECT_TRUE(err.str().ends_with(std::string("programmed\x1b[K\n") + testing::kDefaultTxDelayNote))
+                << err.str();
         }
     }
 }
@@ -478,7 +479,8 @@ TEST(ProgramCli, EachPortGetsItsSettleTimeAndALongRunSaysHowLong) {
         else
             EXPECT_EQ(Count(trace, c.settle + "\n"), Count(trace, "\nCTS ")) << name;
         if (c.says.empty())
-            EXPECT_EQ(testing::WithoutProgress(r.err), "") << name;
+            EXPECT_EQ(testing::WithoutProgress(r.err), std::string(args[0] == "program" ? testing::kDefaultTxDelayNote : ""))
+                << name;
         else
             EXPECT_NE(r.err.find(c.says), std::string::npos) << name << ": " << r.err;
     }

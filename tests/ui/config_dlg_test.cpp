@@ -44,6 +44,11 @@
 
 namespace {
 
+// What the window adds to its messages for the default settings.
+const std::string kDefaultTxDelayNote =
+    "The Auto TXDelay (autoTxDelayMs) of 300 ms is held as 295 ms: the tracker counts it in steps of about 6.7 ms "
+    "(44 here).";
+
 const QString kSampleTemplate = QStringLiteral(TROVIK_SOURCE_DIR "/examples/TROVIK.HEX");
 
 QByteArray ReadAll(const QString& path) {
@@ -307,6 +312,7 @@ void ConfigDlgTest::onlyFirstWrongFieldReported() {
     }
     m_messages.clear();
     Click(IDC_CREATE_HEX_FILE);
+    // 35 ms is a step of its own: nothing to note.
     QCOMPARE(m_messages, std::vector<std::string>{"Hex file saved as OUTPUT.HEX."});
 }
 
@@ -411,7 +417,10 @@ void ConfigDlgTest::createHexFileMatchesCli() {
     arguments << QStringLiteral("--set") << QStringLiteral("configuration2.messageCode=In Service");
 
     Click(IDC_CREATE_HEX_FILE);
-    QCOMPARE(m_messages, std::vector<std::string>{"Hex file saved as OUTPUT.HEX."});
+    QCOMPARE(m_messages.size(), std::size_t{1});
+    QVERIFY2(m_messages[0].starts_with("Hex file saved as OUTPUT.HEX.\n\nThe Auto TXDelay (autoTxDelayMs) of 450 ms "
+                                       "is held as "),
+             m_messages[0].c_str());
     const QByteArray fromWindow = ReadAll(QStringLiteral("OUTPUT.HEX"));
     QCOMPARE(fromWindow.size(), 5801);
 
@@ -545,7 +554,8 @@ void ConfigDlgTest::programPicKeepsABackup() {
     Click(IDOK);
     QCOMPARE(m_messages.size(), std::size_t{1});
     const QString message = QString::fromStdString(m_messages[0]);
-    QVERIFY2(message.startsWith(QStringLiteral("Pic Programmed Successfully\n\nWhat the chip held before is saved as ")),
+    QVERIFY2(message.startsWith(QString::fromStdString("Pic Programmed Successfully\n\n" + kDefaultTxDelayNote +
+                                                       "\n\nWhat the chip held before is saved as ")),
              qPrintable(message));
     QVERIFY(message.contains(QDir::currentPath()));
     const QStringList backups = QDir().entryList({QStringLiteral("TROVIK-BACKUP-*.HEX")});
