@@ -103,12 +103,25 @@ bool EndedEarly(const SessionResult& session, JobOutcome& outcome, std::string& 
     return true;
 }
 
+PacedObserver::PacedObserver(JobObserver& observer, const Sleeper& clock, std::chrono::nanoseconds estimate,
+                             bool readingFirst)
+    : observer_(observer),
+      clock_(clock),
+      estimate_(estimate),
+      start_(clock.Now()),
+      readingFirst_(readingFirst),
+      passes_(readingFirst ? 2 : 1) {}
+
 void PacedObserver::OnProgress(std::size_t done, std::size_t written) {
-    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::nanoseconds now = clock_.Now();
     const std::size_t step = passesDone_ * kProgramWordCount + done;
+    const std::size_t steps = passes_ * kProgramWordCount;
     if (step <= 1) first_ = now;
-    observer_.OnProgress(
-        {done, kProgramWordCount, written, TimeLeft(now - first_, step, passes_ * kProgramWordCount), readingFirst_});
+    std::optional<std::chrono::nanoseconds> left = TimeLeft(now - first_, step, steps);
+    const std::chrono::nanoseconds estimateLeft = estimate_ - (now - start_);
+    if (step < steps && estimateLeft > std::chrono::nanoseconds(0) && (!left || *left < estimateLeft))
+        left = estimateLeft;
+    observer_.OnProgress({done, kProgramWordCount, written, left, readingFirst_});
 }
 
 void PacedObserver::OnWriting() {

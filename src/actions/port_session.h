@@ -60,24 +60,30 @@ private:
     TracingSleeper tracingSleeper_;
 };
 
-// Tells a job's observer how far a session has come, with the time left at
-// the pace of the words so far, and passes its stop requests on.
-// A run that reads first takes two passes over the words; the time left
-// counts both.
+// Tells a job's observer how far a session has come, with the time left,
+// and passes its stop requests on. The time left is what the pace of the
+// words so far gives, by the run's own clock (a simulated port's virtual
+// one too), but never less than what the run's estimate has left: the
+// pace of the first words (reading, on a run that reads first) says too
+// little of what follows. A run that reads first takes two passes over
+// the words, and the pace counts both.
 class PacedObserver : public SessionObserver {
 public:
-    explicit PacedObserver(JobObserver& observer, bool readingFirst = false)
-        : observer_(observer), readingFirst_(readingFirst), passes_(readingFirst ? 2 : 1) {}
+    PacedObserver(JobObserver& observer, const Sleeper& clock, std::chrono::nanoseconds estimate,
+                  bool readingFirst = false);
     void OnProgress(std::size_t done, std::size_t written) override;
     void OnWriting() override;
     bool StopRequested() override { return observer_.StopRequested(); }
 
 private:
     JobObserver& observer_;
+    const Sleeper& clock_;
+    std::chrono::nanoseconds estimate_;
+    std::chrono::nanoseconds start_;
     bool readingFirst_;
     std::size_t passes_;
     std::size_t passesDone_ = 0;
-    std::chrono::steady_clock::time_point first_{};
+    std::chrono::nanoseconds first_{};
 };
 
 // What the timing of a run on a port comes to, for a message: "a line

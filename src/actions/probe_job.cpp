@@ -62,7 +62,7 @@ ProbeReport ProbeThePort(JobPlace& place, const PortRequest& request, JobObserve
         report.problem = *problem;
         return report;
     }
-    PacedObserver paced(observer);
+    PacedObserver paced(observer, session.Timing(), {});
     ProbeOutcome outcome;
     try {
         outcome = ProbeChip(port, session.Ports(), session.Timing(), paced);

@@ -79,7 +79,7 @@ RunEstimate ProgramJob::Estimate() const {
 const ProgramReport& ProgramJob::Run(JobObserver& observer) {
     PortSession& ports = session_->ports;
     const bool withBackup = request_.backup.kind != BackupRequest::Kind::None;
-    PacedObserver paced(observer, withBackup);
+    PacedObserver paced(observer, ports.Timing(), Estimate().duration, withBackup);
     ProgrammingOutcome& run = report_.run;
     ProgrammingOptions options;
     options.readFirst = withBackup;

@@ -14,7 +14,7 @@ namespace trovik {
 
 WholeChipRead ReadWholeChip(PortSession& session, JobObserver& observer) {
     WholeChipRead result;
-    PacedObserver paced(observer);
+    PacedObserver paced(observer, session.Timing(), session.EstimateReading().duration);
     try {
         const RunPowerGuard power(session.SleepsForReal());
         result.read = ReadChip(session.PortName(), session.Ports(), session.Timing(), paced);

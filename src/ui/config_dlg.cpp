@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "actions/export_job.h"
+#include "actions/port_session.h"
 #include "actions/program_job.h"
 #include "actions/read_job.h"
 #include "files/saved_file.h"
@@ -24,10 +25,13 @@ namespace {
 // the box's stop requests on.
 class ProgressObserver : public trovik::JobObserver {
 public:
-    ProgressObserver(CProgressSink& sink, std::string doing) : m_sink(sink), m_doing(std::move(doing)) {}
+    // `why`, when not empty, follows each line: why the run is slow.
+    ProgressObserver(CProgressSink& sink, std::string doing, std::string why)
+        : m_sink(sink), m_doing(std::move(doing)), m_why(std::move(why)) {}
 
     void OnProgress(const trovik::JobProgress& progress) override {
-        m_sink.SetProgress(static_cast<int>(progress.done), ProgressText(m_doing, progress));
+        m_sink.SetProgress(static_cast<int>(progress.done),
+                           ProgressText(m_doing, progress) + (m_why.empty() ? "" : "\n" + m_why));
     }
 
     bool StopRequested() override { return m_sink.StopRequested(); }
@@ -35,7 +39,16 @@ public:
 private:
     CProgressSink& m_sink;
     std::string m_doing;
+    std::string m_why;
 };
+
+// On a port that waits before each bit it reads, why the run is slow and
+// how to find a shorter wait that is still safe; empty for any other port.
+std::string WhySlow(const std::string& port, const trovik::RunEstimate& estimate) {
+    if (estimate.timing.settle.count() == 0) return {};
+    return "This port is slow: " + trovik::DescribeTiming(estimate.timing) + ". 'trovik-cli probe --port " + port +
+           "' measures the wait this adapter needs.";
+}
 
 // The progress box's first line: what happens first, and how long the
 // whole run will take when that is more than a minute.
@@ -44,6 +57,7 @@ std::string FirstLine(const std::string& port, const trovik::RunEstimate& estima
     if (estimate.duration > trovik::kLongRun)
         line += std::string(" The run takes ") + (upTo ? "up to " : "") + "about " +
                 trovik::MinutesSeconds(estimate.duration) + " (m:ss) on this port.";
+    if (const std::string why = WhySlow(port, estimate); !why.empty()) line += "\n" + why;
     return line;
 }
 
@@ -267,8 +281,9 @@ void CConfigDlg::OnProgramPic() {
     // the window painted and offers to stop it. The backup of what the
     // chip held is saved as part of the work, which the end of the program
     // or of the session waits for.
-    RunOnChip(FirstLine(job.Report().port, job.Estimate(), true), [&](CProgressSink& sink) {
-        ProgressObserver observer(sink, "Programming");
+    const trovik::RunEstimate estimate = job.Estimate();
+    RunOnChip(FirstLine(job.Report().port, estimate, true), [&](CProgressSink& sink) {
+        ProgressObserver observer(sink, "Programming", WhySlow(job.Report().port, estimate));
         job.Run(observer);
     });
 
@@ -293,8 +308,9 @@ void CConfigDlg::OnReadPic() {
     trovik::ReadRequest request;
     request.port.name = SelectedPort();
     trovik::ReadJob job(place, request);
-    RunOnChip(FirstLine(request.port.name, job.Estimate(), false), [&](CProgressSink& sink) {
-        ProgressObserver observer(sink, "Reading");
+    const trovik::RunEstimate estimate = job.Estimate();
+    RunOnChip(FirstLine(request.port.name, estimate, false), [&](CProgressSink& sink) {
+        ProgressObserver observer(sink, "Reading", WhySlow(request.port.name, estimate));
         job.Run(observer);
     });
 

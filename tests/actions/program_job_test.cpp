@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -177,6 +179,43 @@ TEST_F(ProgramJobTest, RunsAtOnceNeverShareABackupAndAGivenNameIsNeverReplaced) 
     EXPECT_EQ(refused.refusal, ProgramReport::Refusal::BackupPlace);
     EXPECT_EQ(files.files["keep.hex"], "mine");
     EXPECT_EQ(chip->WordsWritten(), writes);
+}
+
+// On a slow adapter the time left says from the start about how long the
+// run takes, and never grows by more than a few percent as it goes.
+TEST_F(ProgramJobTest, TheTimeLeftHoldsOnASlowAdapter) {
+    class ClockedObserver : public JobObserver {
+    public:
+        explicit ClockedObserver(const Sleeper& clock) : clock_(clock) {}
+        std::vector<double> projectedEnds;  // seconds: the time now and the time left
+        void OnProgress(const JobProgress& progress) override {
+            if (progress.left)
+                projectedEnds.push_back(std::chrono::duration<double>(clock_.Now() + *progress.left).count());
+        }
+
+    private:
+        const Sleeper& clock_;
+    };
+    for (const bool blank : {true, false}) {
+        const std::string port = "sim:usb=cached";
+        PortEnvironment environment(files);
+        environment.Ports().Open(port);  // makes the chip, to fill it first
+        if (!blank) HoldOriginal(*environment.Chip(port));
+        ClockedObserver observer(environment.Clock());
+        JobPlace place{files, environment};
+        ImageChoice image;
+        image.settings.port = port;
+        ProgramJob job(place, {image, {port, {}, {}, std::chrono::microseconds(2000)}, {}});
+        ASSERT_TRUE(job.Check()) << job.Report().problem;
+        ASSERT_EQ(job.Run(observer).run.status, ProgrammingStatus::Programmed) << job.Report().problem;
+        ASSERT_FALSE(observer.projectedEnds.empty());
+        const double first = observer.projectedEnds.front();
+        double latest = first;
+        for (const double end : observer.projectedEnds) latest = std::max(latest, end);
+        EXPECT_LE(latest, first * 1.03) << (blank ? "blank" : "reconfigured");
+        const double took = std::chrono::duration<double>(environment.Clock().Now()).count();
+        EXPECT_LE(took, first * 1.03) << (blank ? "blank" : "reconfigured");
+    }
 }
 
 }  // namespace
