@@ -36,7 +36,11 @@ ReadJob::ReadJob(JobPlace& place, ReadRequest request)
 
 ReadJob::~ReadJob() = default;
 
-RunEstimate ReadJob::Estimate() const { return session_->EstimateReading(); }
+RunEstimate ReadJob::Estimate() const {
+    RunEstimate estimate = session_->EstimateReading();
+    if (request_.confirm) estimate.duration *= 2;
+    return estimate;
+}
 
 const ReadReport& ReadJob::Run(JobObserver& observer) {
     const std::string& port = request_.port.name;
@@ -50,6 +54,19 @@ const ReadReport& ReadJob::Run(JobObserver& observer) {
         report_.outcome = JobOutcome::ChipProblem;
         report_.problem = NoChipMessage(presence, port);
         return report_;
+    }
+    if (request_.confirm) {
+        // The reads a second time: only what agrees is taken as good.
+        const WholeChipRead again = ReadWholeChip(*session_, observer);
+        if (again.traceProblem) report_.traceProblem = again.traceProblem;
+        report_.confirmed = again.read.end == SessionEnd::Completed && again.read.contents.words == read.contents.words &&
+                            again.read.contents.configurationWord == read.contents.configurationWord &&
+                            again.read.contents.deviceId == read.contents.deviceId;
+        if (again.read.end == SessionEnd::Interrupted) {
+            report_.outcome = JobOutcome::Stopped;
+            report_.problem = again.read.message;
+            return report_;
+        }
     }
     report_.summary = "Read " + std::to_string(kProgramWordCount) + " words and the configuration word " +
                       HexWord(read.contents.configurationWord) + " (device ID " + HexWord(read.contents.deviceId) +

@@ -20,6 +20,9 @@ struct ReadRequest {
     std::string folder = ".";
     // Take the read as good whatever device ID the chip answers with.
     bool anyChip = false;
+    // Read the whole chip a second time and compare, word for word: a read
+    // that may serve as a template must be one the adapter got right.
+    bool confirm = false;
 };
 
 struct ReadReport {
@@ -34,6 +37,8 @@ struct ReadReport {
     // The device ID is no PIC16F84A's: the image is kept under a name that
     // says so (READ-DOUBTFUL.HEX), and `problem` says why.
     bool doubtful = false;
+    // Asked to confirm: a second read agreed word for word.
+    bool confirmed = false;
     std::string path;               // where it was to be kept
     FileAccess::WriteResult written;
     std::string settleHint;  // for a USB adapter, how to find its settle time
