@@ -130,6 +130,12 @@ private:
         while (!callsign.empty() && callsign.back() == ' ') callsign.pop_back();
         if (UpperCaseLatin1(callsign) != callsign)
             Note(e, "The image holds small letters, which a settings file's callsign turns into capitals.");
+        if (callsign.empty())
+            Note(e, "The image holds no callsign, only blanks: export refuses a settings file without one until it "
+                    "is given.");
+        else if (!SendableText(callsign))
+            Note(e, "The callsign holds a character the tracker should not send (a control character): export "
+                    "refuses it until it is changed.");
         Profile(e).callsign = callsign;
     }
 
@@ -174,6 +180,9 @@ private:
         for (std::size_t k = 0; k < e.wordCount; ++k) octets[k] = Low(e.firstWord + k);
         const BeaconTextReading reading = BeaconTextFromOctets(octets.data(), e.wordCount);
         Profile(e).beaconText = reading.text;
+        if (!SendableText(reading.text))
+            Note(e, "The text holds control characters (codes below 0x20, or 0x7F to 0x9F), which the tracker should "
+                    "not send: export refuses it until they are taken out.");
         if (!reading.tail.empty())
             Note(e, "After the text's end the image holds " + Shown(reading.tail) +
                         ", the rest of an earlier text: the tracker does not send it, and a settings file does not "
