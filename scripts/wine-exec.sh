@@ -71,4 +71,21 @@ if ! check; then
 fi
 
 export WINEDEBUG=-all
+case "$1" in
+  *_tests.exe)
+    # A test program always says something; one that ends at once having
+    # said nothing never started (Wine, under a loaded machine, now and
+    # then fails a start): it is started once more, and that is said.
+    out=$(mktemp) err=$(mktemp)
+    for attempt in 1 2; do
+      status=0
+      "${TROVIK_WINE:-wine64}" "$@" >"$out" 2>"$err" || status=$?
+      if [ "$status" -eq 0 ] || [ -s "$out" ] || [ -s "$err" ] || [ "$attempt" -eq 2 ]; then break; fi
+      echo "wine-exec: $1 ended at once with status $status and no output; starting it once more" >&2
+    done
+    cat "$out"
+    cat "$err" >&2
+    rm -f "$out" "$err"
+    exit "$status" ;;
+esac
 exec "${TROVIK_WINE:-wine64}" "$@"

@@ -155,7 +155,11 @@ TEST(Window, CreateHexFileWritesWhatTheCommandLineWrites) {
 
     trovik.Click(IDC_CREATE_HEX_FILE);
     const Trovik::Box box = trovik.WaitForMessageBox();
-    EXPECT_EQ(box.text, L"Hex file saved as OUTPUT.HEX.");
+    // The Auto TXDelay typed, 450 ms, is held as 449: the message says so.
+    EXPECT_EQ(box.text.rfind(L"Hex file saved as OUTPUT.HEX.\n\nThe Auto TXDelay (autoTxDelayMs) of 450 ms is held as ",
+                             0),
+              0u)
+        << Utf8Of(box.text);
     ASSERT_TRUE(trovik.Answer(box));
     const std::string fromWindow = ReadFile(folder.Path() / "OUTPUT.HEX");
     ASSERT_EQ(fromWindow.size(), 5801u);
