@@ -23,11 +23,12 @@
 #include <vector>
 
 #include "resources/resource_data.h"
+#include "text/utf16_text.h"
 
 namespace afx {
 
-std::wstring Wide(std::string_view utf8);
-std::string Utf8(std::wstring_view wide);
+inline std::wstring Wide(std::string_view utf8) { return trovik::WideFromUtf8(utf8); }
+inline std::string Utf8(std::wstring_view wide) { return trovik::Utf8FromWide(wide); }
 
 // The name a screen reader announces a control by (and its removal, before
 // the control goes); false when the system's accessibility service is not
