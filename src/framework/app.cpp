@@ -21,12 +21,10 @@
 #include <cstdio>
 #include <map>
 
-#ifndef Q_OS_WIN
 #include <QSocketNotifier>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
-#endif
 
 #include "framework/afxprogress.h"
 #include "framework/afxwin.h"
@@ -52,7 +50,6 @@ void EndNowIfIdle() {
     QCoreApplication::exit(128 + endingSignal);
 }
 
-#ifndef Q_OS_WIN
 // Signals reach the windows' thread through a pipe, since a handler may do
 // next to nothing itself.
 int signalPipe[2] = {-1, -1};
@@ -78,7 +75,6 @@ void WatchSignals(QObject* parent) {
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) ::sigaction(signal, &action, nullptr);
 }
-#endif
 
 // A message box that stands centred over its owner: it takes its size as
 // it is shown, before it is on the screen.
@@ -275,11 +271,7 @@ namespace afx {
 
 bool EndingBySignal() { return endingSignal != 0; }
 
-void WatchEndSignals([[maybe_unused]] QObject* parent) {
-#ifndef Q_OS_WIN
-    WatchSignals(parent);
-#endif
-}
+void WatchEndSignals(QObject* parent) { WatchSignals(parent); }
 
 void WorkEnded() { EndNowIfIdle(); }
 

@@ -28,7 +28,6 @@
 #include <functional>
 
 #include "framework/dialog_style.h"
-#include "framework/native_system_menu.h"
 #include "text/single_byte_text.h"
 
 namespace afx {
@@ -263,13 +262,11 @@ DialogWindow::DialogWindow(CDialog& owner, const rs::DialogTemplate& dialogTempl
             RunAccelerator(command);
         });
     }
-#ifndef Q_OS_WIN
-    // Windows gives every window these keys; elsewhere the dialog brings its own.
+    // Keys Windows gives every window: the dialog brings its own.
     auto* systemMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(systemMenuKey, &QShortcut::activated, this, [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
     auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
     connect(closeKey, &QShortcut::activated, this, &QWidget::close);
-#endif
 }
 
 DialogWindow::~DialogWindow() {
@@ -511,33 +508,6 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {
-#ifdef Q_OS_WIN
-    // The real system menu serves there.
-    QDialog::contextMenuEvent(event);
-#else
-    ShowSystemMenu(event->globalPos());
-#endif
-}
-
-#ifdef Q_OS_WIN
-bool DialogWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-    unsigned id = 0;
-    std::intptr_t param = 0;
-    if (m_owner != nullptr && NativeSysCommand(message, id, param)) {
-        // Only the items the program appended; the rest stay the system's.
-        if (const CMenu* systemMenu = m_owner->GetSystemMenu(FALSE)) {
-            for (const CMenu::Item& item : systemMenu->Items()) {
-                if (!(item.nFlags & MF_SEPARATOR) && item.nID == (id & 0xFFF0u)) {
-                    m_owner->SendSysCommand(id, param);
-                    *result = 0;
-                    return true;
-                }
-            }
-        }
-    }
-    return QDialog::nativeEvent(eventType, message, result);
-}
-#endif
+void DialogWindow::contextMenuEvent(QContextMenuEvent* event) { ShowSystemMenu(event->globalPos()); }
 
 }  // namespace afx

@@ -5,7 +5,6 @@
 #include "framework/afxwin.h"
 #include "framework/dialog_window.h"
 #include "framework/icons.h"
-#include "framework/native_system_menu.h"
 #include "resources/resource_data.h"
 
 // ---------------------------------------------------------------------------
@@ -13,9 +12,6 @@
 
 BOOL CMenu::AppendMenu(UINT nFlags, UINT nIDNewItem, const std::string& text) {
     m_items.push_back({nFlags, nIDNewItem, text});
-#ifdef Q_OS_WIN
-    if (m_owner != nullptr) return afx::AppendNativeSystemMenu(m_owner->winId(), nFlags, nIDNewItem, text);
-#endif
     return TRUE;
 }
 
@@ -46,11 +42,9 @@ CMenu* CWnd::GetSystemMenu(BOOL bRevert) {
     if (bRevert) m_pSysMenu.reset();
     if (!m_pSysMenu) {
         m_pSysMenu = std::make_unique<CMenu>();
-#ifndef Q_OS_WIN
         // The stand-in for the system menu starts with what the window
         // manager's offers for a dialog.
         m_pSysMenu->m_items.push_back({MF_STRING, SC_CLOSE, "&Close\tAlt+F4"});
-#endif
     }
     m_pSysMenu->m_owner = m_hWnd;
     return m_pSysMenu.get();
