@@ -260,6 +260,62 @@ FileAccess::WriteResult SystemFileAccess::ReplaceFile(const std::string& path, s
     return {};
 }
 
+FileAccess::NewFileResult SystemFileAccess::CreateNewFile(const std::string& path, std::string_view bytes,
+                                                          bool numbered) {
+    auto failed = [](const std::string& name, std::string reason, bool intact) {
+        return NewFileResult{name, {std::move(reason), intact, {}}};
+    };
+    if (IsDevicePath(path)) return failed(path, "it is a device, not a file", true);
+    for (int number = 1; number < 1000; ++number) {
+        const std::string name = NumberedName(path, number);
+        const std::wstring full = FullPath(name);
+        // CREATE_NEW: the name is taken here or not at all, whoever else tries.
+        Handle file(::CreateFileW(full.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
+        if (!file.valid()) {
+            const DWORD error = ::GetLastError();
+            const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+            if (taken && numbered) continue;
+            if (taken) return failed(name, "a file of that name exists", true);
+            return failed(name, "cannot create a file in the folder " + FolderForMessage(name) + ": " +
+                                    WindowsErrorText(error), false);
+        }
+        // There was no file of that name, so a failed write leaves none.
+        auto fail = [&](DWORD error) {
+            FILE_DISPOSITION_INFO gone{TRUE};
+            ::SetFileInformationByHandle(file.get(), FileDispositionInfo, &gone, sizeof gone);
+            return failed(name, WindowsErrorText(error), false);
+        };
+        for (std::size_t written = 0; written < bytes.size();) {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 20));
+            DWORD n = 0;
+            if (!::WriteFile(file.get(), bytes.data() + written, chunk, &n, nullptr)) return fail(::GetLastError());
+            if (n == 0) return fail(ERROR_DISK_FULL);
+            written += n;
+        }
+        if (!::FlushFileBuffers(file.get())) return fail(::GetLastError());
+        return {name, {}};
+    }
+    return failed(path, "every name from " + path + " to " + NumberedName(path, 999) + " is taken", true);
+}
+
+FileAccess::WriteResult SystemFileAccess::UpdateFile(const std::string& path,
+                                                     const std::function<std::string(const std::string&)>& change) {
+    const std::string lockPath = path + ".lock";
+    Handle lock(::CreateFileW(FullPath(lockPath).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!lock.valid())
+        return {"cannot make its lock file " + lockPath + ": " + WindowsErrorText(::GetLastError()), true, {}};
+    OVERLAPPED whole{};
+    if (!::LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
+        return {"cannot lock " + lockPath + ": " + WindowsErrorText(::GetLastError()), true, {}};
+    // Held until the handle closes, after the replacement.
+    const ReadResult read = ReadFile(path, 1 << 20);
+    if (!read.ok && Exists(path)) return {"it cannot be read: " + read.reason, true, {}};
+    return ReplaceFile(path, change(read.ok ? read.bytes : std::string()));
+}
+
 bool SystemFileAccess::Exists(const std::string& path) {
     return ::GetFileAttributesW(FullPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
