@@ -24,7 +24,7 @@
 
 #include "framework/afxprogress.h"
 #include "framework/afxwin.h"
-#include "framework/app_state.h"
+#include "framework/dialog_model.h"
 #include "actions/export_job.h"
 #include "platform/file_access.h"
 #include "programmer/programming_run.h"
@@ -762,9 +762,8 @@ void ConfigDlgTest::signalEndsTheIdleProgram() {
 }
 
 void ConfigDlgTest::signalStopsTheWorkThenEndsTheProgram() {
-    afx::WatchEndSignals(qApp);
     bool stopSeen = false;
-    QTimer::singleShot(200, [] { ::raise(SIGTERM); });
+    QTimer::singleShot(200, [] { afx::BeginEnding(128 + SIGTERM); });
     AfxRunWithProgress("test", "working", 10, [&](CProgressSink& sink) {
         const auto start = std::chrono::steady_clock::now();
         while (!sink.StopRequested() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
@@ -772,7 +771,7 @@ void ConfigDlgTest::signalStopsTheWorkThenEndsTheProgram() {
         stopSeen = sink.StopRequested();
     }, m_dlg.get());
     QVERIFY(stopSeen);
-    QVERIFY(afx::EndingBySignal());
+    QVERIFY(afx::ProgramEnding());
 }
 
 QTEST_MAIN(ConfigDlgTest)

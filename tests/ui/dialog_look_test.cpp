@@ -28,7 +28,7 @@
 
 #include "framework/afxprogress.h"
 #include "framework/afxwin.h"
-#include "framework/dialog_window.h"
+#include "framework/dialog_qt.h"
 #include "platform/file_access.h"
 #include "resources/resource.h"
 #include "resources/resource_data.h"
@@ -164,7 +164,7 @@ void DialogLookTest::groupBoxFramesRunThroughTheirCaptions() {
 }
 
 void DialogLookTest::droppedListsStayWithinTheirHeight() {
-    const afx::DialogUnits& units = afx::DialogOf(Window())->Units();
+    const afx::DialogUnits& units = static_cast<afx::QtDialog*>(Window())->Units();
     const QRect window(Window()->mapToGlobal(QPoint(0, 0)), Window()->size());
     int lists = 0;
     for (const rs::DialogControl& control : MainTemplate().controls) {
