@@ -283,7 +283,11 @@ INT_PTR CFileDialog::DoModal() {
 }
 
 // ---------------------------------------------------------------------------
-// Placement
+// What the backends' controls do alike
+
+bool afx::RefusedByDigitsOnlyBox(char32_t typed, bool withCommandKey) {
+    return !withCommandKey && typed >= 0x20 && typed != 0x7F && (typed < '0' || typed > '9');
+}
 
 afx::Rect afx::PlaceCentred(int width, int height, int centreX, int centreY, const Rect& workArea) {
     int x = centreX - width / 2;

@@ -40,8 +40,7 @@ using trovik::resources::ControlKind;
 using trovik::resources::DialogControl;
 namespace rs = trovik::resources;
 
-// An edit box that takes only digits from the keyboard. Pasted text is not
-// filtered: the checks of the data exchange answer it.
+// An edit box that takes only digits from the keyboard.
 class DigitsOnlyFilter : public QObject {
 public:
     using QObject::QObject;
@@ -50,15 +49,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+        const bool command = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
         const QString text = key->text();
-        const bool printable = !text.isEmpty() && text.at(0).isPrint();
-        const bool digits = std::all_of(text.begin(), text.end(),
-                                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-        if (!printable || digits) return false;
+        if (std::none_of(text.begin(), text.end(), [&](QChar c) { return RefusedByDigitsOnlyBox(c.unicode(), command); }))
+            return false;
         auto* edit = static_cast<QWidget*>(watched);
-        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
-                           QStringLiteral("Only digits can be typed here."), edit);
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), QString::fromLatin1(kDigitsOnlyTip), edit);
         QApplication::beep();
         return true;
     }

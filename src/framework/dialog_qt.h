@@ -31,8 +31,6 @@ public:
     ~QtDialog() override;
 
     const DialogUnits& Units() const { return m_units; }
-    void ShowSystemMenu(const QPoint& globalPos);
-    void Forget() { m_model = nullptr; }
 
     void accept() override;
     void reject() override;
@@ -43,6 +41,7 @@ protected:
 
 private:
     QWidget* MakeControl(Control& control);
+    void ShowSystemMenu(const QPoint& globalPos);
 
     DialogModel* m_model;
     DialogUnits m_units;

@@ -44,60 +44,40 @@ Win32Dialog* StateOf(HWND dialog) {
                : nullptr;
 }
 
-// The window styles a control of the template gets.
-struct ControlStyles {
+// The window class and styles each kind of control gets, and what the
+// template's style bits add to them.
+struct KindStyles {
+    ControlKind kind;
+    WORD classAtom;
     DWORD style;
     DWORD exStyle;
-    WORD classAtom;
+};
+constexpr KindStyles kKindStyles[] = {
+    {ControlKind::Edit, kEditClass, ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE},
+    {ControlKind::Static, kStaticClass, 0, 0},
+    {ControlKind::GroupBox, kButtonClass, BS_GROUPBOX, 0},
+    {ControlKind::PushButton, kButtonClass, BS_PUSHBUTTON, 0},
+    {ControlKind::DefaultPushButton, kButtonClass, BS_DEFPUSHBUTTON, 0},
+    {ControlKind::AutoCheckBox, kButtonClass, BS_AUTOCHECKBOX, 0},
+    {ControlKind::AutoRadioButton, kButtonClass, BS_AUTORADIOBUTTON, 0},
+    {ControlKind::DropDownList, kComboBoxClass, CBS_DROPDOWNLIST | WS_VSCROLL, 0},
+};
+constexpr struct {
+    std::uint32_t bit;
+    DWORD style;
+} kStyleBits[] = {
+    {rs::kVisible, WS_VISIBLE},     {rs::kTabStop, WS_TABSTOP},       {rs::kGroup, WS_GROUP},
+    {rs::kDigitsOnly, ES_NUMBER},   {rs::kUpperCase, ES_UPPERCASE},   {rs::kCentered, SS_CENTER},
+    {rs::kNoPrefix, SS_NOPREFIX},   {rs::kLeftText, BS_LEFTTEXT},     {rs::kSorted, CBS_SORT},
 };
 
-ControlStyles StylesOf(const rs::DialogControl& control) {
-    DWORD style = WS_CHILD;
-    DWORD exStyle = 0;
-    WORD classAtom = kStaticClass;
-    if (control.style & rs::kVisible) style |= WS_VISIBLE;
-    if (control.style & rs::kTabStop) style |= WS_TABSTOP;
-    if (control.style & rs::kGroup) style |= WS_GROUP;
-    switch (control.kind) {
-        case ControlKind::Edit:
-            classAtom = kEditClass;
-            exStyle |= WS_EX_CLIENTEDGE;
-            style |= ES_LEFT | ES_AUTOHSCROLL;
-            if (control.style & rs::kDigitsOnly) style |= ES_NUMBER;
-            if (control.style & rs::kUpperCase) style |= ES_UPPERCASE;
-            break;
-        case ControlKind::Static:
-            style |= (control.style & rs::kCentered) ? SS_CENTER : SS_LEFT;
-            if (control.style & rs::kNoPrefix) style |= SS_NOPREFIX;
-            break;
-        case ControlKind::GroupBox:
-            classAtom = kButtonClass;
-            style |= BS_GROUPBOX;
-            break;
-        case ControlKind::PushButton:
-            classAtom = kButtonClass;
-            style |= BS_PUSHBUTTON;
-            break;
-        case ControlKind::DefaultPushButton:
-            classAtom = kButtonClass;
-            style |= BS_DEFPUSHBUTTON;
-            break;
-        case ControlKind::AutoCheckBox:
-            classAtom = kButtonClass;
-            style |= BS_AUTOCHECKBOX;
-            if (control.style & rs::kLeftText) style |= BS_LEFTTEXT;
-            break;
-        case ControlKind::AutoRadioButton:
-            classAtom = kButtonClass;
-            style |= BS_AUTORADIOBUTTON;
-            break;
-        case ControlKind::DropDownList:
-            classAtom = kComboBoxClass;
-            style |= CBS_DROPDOWNLIST | WS_VSCROLL;
-            if (control.style & rs::kSorted) style |= CBS_SORT;
-            break;
-    }
-    return {style, exStyle, classAtom};
+KindStyles StylesOf(const rs::DialogControl& control) {
+    KindStyles styles = *std::find_if(std::begin(kKindStyles), std::end(kKindStyles),
+                                      [&](const KindStyles& k) { return k.kind == control.kind; });
+    styles.style |= WS_CHILD;
+    for (const auto& [bit, style] : kStyleBits)
+        if (control.style & bit) styles.style |= style;
+    return styles;
 }
 
 // Windows 10's calls for a window's own DPI, looked up at run time so that
@@ -230,13 +210,13 @@ void WatchDroppedList(Win32Dialog& dialog, HWND combo) {
 }
 
 void ShowDigitsOnlyTip(Win32Dialog& dialog, HWND edit) {
-    static wchar_t text[] = L"Only digits can be typed here.";
+    std::wstring text = WideFromUtf8(kDigitsOnlyTip);
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
     tool.hwnd = dialog.hwnd;
     tool.uId = 1;
-    tool.lpszText = text;
+    tool.lpszText = text.data();
     if (dialog.digitTip == nullptr) {
         dialog.digitTip = MakeTipWindow(dialog.hwnd, 0);
         if (dialog.digitTip == nullptr) return;
@@ -249,12 +229,9 @@ void ShowDigitsOnlyTip(Win32Dialog& dialog, HWND edit) {
     ::SetTimer(dialog.hwnd, kDigitTipTimer, kDigitTipMs, nullptr);
 }
 
-// An edit box that takes only digits from the keyboard says so, as the
-// program's other window does, instead of refusing in silence. Pasted text
-// is not filtered: the checks of the data exchange answer it.
 LRESULT CALLBACK DigitsOnlyEdit(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
-    if (message == WM_CHAR && wParam >= 0x20 && wParam != 0x7F && (wParam < L'0' || wParam > L'9') &&
-        (::GetKeyState(VK_CONTROL) & 0x8000) == 0) {
+    if (message == WM_CHAR &&
+        RefusedByDigitsOnlyBox(static_cast<char32_t>(wParam), (::GetKeyState(VK_CONTROL) & 0x8000) != 0)) {
         ShowDigitsOnlyTip(*reinterpret_cast<Win32Dialog*>(data), hwnd);
         ::MessageBeep(MB_OK);
         return 0;
@@ -502,7 +479,7 @@ bool MakeDialogWindow(DialogModel& model, AfxWindowHandle owner) {
                                   kDialogFont);
     for (const Control& control : model.Controls()) {
         const rs::DialogControl& source = *control.source;
-        const ControlStyles styles = StylesOf(source);
+        const KindStyles styles = StylesOf(source);
         builder.Add(styles.style, styles.exStyle, source.x, source.y, source.cx, source.cy, source.id,
                     styles.classAtom, WideFromUtf8(source.text));
     }

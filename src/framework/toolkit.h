@@ -129,6 +129,15 @@ std::unique_ptr<ProgressWindow> MakeProgressWindow(AfxWindowHandle owner, const 
                                                    const std::string& firstLine, int maximum,
                                                    std::function<void()> stop);
 
+// ---- What an edit box that takes only digits does with a key
+
+inline constexpr char kDigitsOnlyTip[] = "Only digits can be typed here.";
+// Whether it refuses a character typed: it says so (kDigitsOnlyTip) and
+// beeps instead of refusing in silence. A key held with Ctrl or Alt is a
+// command, not text; pasted text is not filtered, the data exchange's
+// checks answer it.
+bool RefusedByDigitsOnlyBox(char32_t typed, bool withCommandKey);
+
 // ---- Placement, for the backends' CenterWindow
 
 struct Rect {

@@ -1,6 +1,6 @@
 // The Qt backend's primitives for the program, its windows and its boxes:
-// the application, the loops, the end signals, placement, message boxes,
-// file dialogs, icons and the built-in help.
+// the application, the loops, placement, message boxes, file dialogs,
+// icons and the built-in help.
 
 #include <QApplication>
 #include <QDialog>

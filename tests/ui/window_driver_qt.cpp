@@ -163,6 +163,7 @@ void SendKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     Programs::Get().Post([key, modifiers] {
         QWidget* target = QApplication::focusWidget();
         if (target == nullptr) target = QApplication::activeWindow();
+        if (target == nullptr) target = Main();  // not active again yet
         if (target != nullptr) QTest::keyClick(target, key, modifiers);
     });
 }

@@ -126,7 +126,8 @@ public:
     // A key as the keyboard gives it: down, its character where it has
     // one, up. Posted to the window with the focus, as Windows does.
     void Key(UINT virtualKey, wchar_t character = 0, HWND to = nullptr) const {
-        const HWND target = to != nullptr ? to : Focus();
+        HWND target = to != nullptr ? to : Focus();
+        if (target == nullptr) target = m_main;  // not active again yet
         const UINT scan = ::MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
         ::PostMessageW(target, WM_KEYDOWN, virtualKey, static_cast<LPARAM>(1 | (scan << 16)));
         if (character != 0) ::PostMessageW(target, WM_CHAR, character, static_cast<LPARAM>(1 | (scan << 16)));
