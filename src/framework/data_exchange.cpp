@@ -78,7 +78,8 @@ void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
     if (rControl.m_hWnd != nullptr) return;
-    DialogOf(pDX).Attach(pDX->PrepareCtrl(nIDC), rControl);
+    afx::Control& control = pDX->PrepareCtrl(nIDC);
+    DialogOf(pDX).Attach(control, rControl);
 }
 
 void DDV_MaxChars(CDataExchange* pDX, int nChars) {

@@ -2,9 +2,8 @@
 // boxes: the message loops, posted tasks, placement, icons, message boxes,
 // file dialogs, the built-in help and the end of the session.
 
-#include <deque>
 #include <map>
-#include <mutex>
+#include <memory>
 
 #include "framework/framework_win32.h"
 #include "framework/toolkit.h"
@@ -12,41 +11,21 @@
 namespace afx {
 namespace {
 
-constexpr UINT kRunTasks = WM_APP + 1;
+constexpr UINT kRunTask = WM_APP + 1;
 constexpr int kHelpTextId = 100;
 
 // Tasks for the windows' thread go through a window of its own that no
-// one sees: modal loops that are not the program's (a message box's, a
-// menu's) deliver its messages too.
-std::mutex tasksMutex;
-std::deque<std::function<void()>> tasks;
-std::map<UINT_PTR, std::function<void()>> delayedTasks;
+// one sees, each in a message of its own (or a timer's id): modal loops
+// that are not the program's (a message box's, a menu's) deliver them too.
 HWND taskWindow = nullptr;
 
 LRESULT CALLBACK TaskProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kRunTasks) {
-        for (;;) {
-            std::function<void()> task;
-            {
-                std::lock_guard<std::mutex> lock(tasksMutex);
-                if (tasks.empty()) break;
-                task = std::move(tasks.front());
-                tasks.pop_front();
-            }
-            task();
-        }
-        return 0;
-    }
-    if (message == WM_TIMER) {
-        ::KillTimer(hwnd, wParam);
-        auto it = delayedTasks.find(wParam);
-        if (it == delayedTasks.end()) return 0;
-        const std::function<void()> task = std::move(it->second);
-        delayedTasks.erase(it);
-        task();
-        return 0;
-    }
-    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message != kRunTask && message != WM_TIMER) return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_TIMER) ::KillTimer(hwnd, wParam);
+    const std::unique_ptr<std::function<void()>> task(
+        reinterpret_cast<std::function<void()>*>(message == WM_TIMER ? wParam : static_cast<WPARAM>(lParam)));
+    (*task)();
+    return 0;
 }
 
 void MakeTaskWindow() {
@@ -157,17 +136,9 @@ bool RunLoopUntil(const std::function<bool()>& done) {
 }
 
 void PostTask(std::function<void()> task, int delayMs) {
-    if (delayMs > 0) {
-        static UINT_PTR lastTimer = 0;
-        delayedTasks[++lastTimer] = std::move(task);
-        ::SetTimer(taskWindow, lastTimer, static_cast<UINT>(delayMs), nullptr);
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(tasksMutex);
-        tasks.push_back(std::move(task));
-    }
-    ::PostMessageW(taskWindow, kRunTasks, 0, 0);
+    auto* posted = new std::function<void()>(std::move(task));
+    if (delayMs > 0) ::SetTimer(taskWindow, reinterpret_cast<UINT_PTR>(posted), static_cast<UINT>(delayMs), nullptr);
+    else ::PostMessageW(taskWindow, kRunTask, 0, reinterpret_cast<LPARAM>(posted));
 }
 
 std::string ExecutablePath() {
