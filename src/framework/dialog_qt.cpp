@@ -211,7 +211,10 @@ QtDialog::QtDialog(DialogModel& model, QWidget* parent) : QDialog(parent), m_mod
 }
 
 QtDialog::~QtDialog() {
+    // The focus moves while the controls go, after this part of the window.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
     if (m_model != nullptr) m_model->WindowGone();
+    m_model = nullptr;
 }
 
 QWidget* QtDialog::MakeControl(Control& control) {
