@@ -305,7 +305,7 @@ TEST_F(Window, CreateHexFileSaysWhyItWroteNothing) {
 
 // Enter is Program PIC; its message comes when the run has ended, and the
 // window stays, with what it showed.
-class ProgramPic : public Window, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+class ProgramPic : public Window, public ::testing::WithParamInterface<std::pair<std::string, std::string>> {};
 
 TEST_P(ProgramPic, EnterProgramsTheChipAndSaysHowItWent) {
     const auto& [port, start] = GetParam();
@@ -324,9 +324,9 @@ std::string OutcomeName(const ::testing::TestParamInfo<ProgramPic::ParamType>& o
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, ProgramPic,
-                         ::testing::Values(std::pair{"sim", "Pic Programmed Successfully"},
-                                           std::pair{"sim:fail-at=40", "Verify Failed"},
-                                           std::pair{"sim:absent", "No chip answered on COM1"}),
+                         ::testing::Values(ProgramPic::ParamType{"sim", "Pic Programmed Successfully"},
+                                           ProgramPic::ParamType{"sim:fail-at=40", "Verify Failed"},
+                                           ProgramPic::ParamType{"sim:absent", "No chip answered on COM1"}),
                          OutcomeName);
 
 // What the chip held is kept beside the template before anything is
