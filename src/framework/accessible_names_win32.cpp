@@ -1,8 +1,5 @@
-// Names for screen readers. Windows names an edit box or a list after the
-// static text just before it in the dialog's order, which is wrong for the
-// second profile's controls (they come last and share the first profile's
-// labels); the names are set explicitly instead, through the accessibility
-// annotations every screen reader consults.
+// Names for screen readers, through the accessibility annotations every
+// screen reader consults.
 
 #include "framework/framework_win32.h"
 

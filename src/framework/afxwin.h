@@ -2,12 +2,14 @@
 
 // A small dialog framework in the classic style: one application object,
 // modal dialogs built from templates in resources/, data exchange with
-// validation, message boxes and message maps. Two backends stand behind it,
-// chosen by the build: Qt 6 Widgets, and the Win32 user interface
+// validation, message boxes and message maps. What a dialog does is written
+// once, in the framework's dialog model; a toolkit backend, chosen by the
+// build, draws it: Qt 6 Widgets, or the Win32 user interface
 // (TROVIK_FRAMEWORK_WIN32).
 //
-// This header includes neither Qt nor windows.h: the program's own code
-// stays free of both, and only framework/ talks to them.
+// This header includes neither Qt nor windows.h, and either may come
+// before or after it: the program's own code stays free of both, and only
+// framework/ talks to them.
 
 #include <cstdint>
 #include <functional>
@@ -19,12 +21,24 @@
 
 #include "resources/standard_ids.h"
 
-#ifdef TROVIK_FRAMEWORK_WIN32
+// Member names windows.h makes macros of (AppendMenuW, LoadIconW).
+#ifdef AppendMenu
+#undef AppendMenu
+#endif
+#ifdef LoadIcon
+#undef LoadIcon
+#endif
+
 // The handles of windows.h, declared as it declares them.
 struct HWND__;
-using HWND = HWND__*;
 struct HICON__;
+using HWND = HWND__*;
+// An icon of the program's resources, as CWinApp::LoadIcon gives it: its
+// resource id carried as a handle, as Windows carries resource ids; each
+// backend draws it at the sizes a window shows it at.
 using HICON = HICON__*;
+
+#ifdef TROVIK_FRAMEWORK_WIN32
 // A window as the backend knows it.
 using AfxWindowHandle = HWND;
 #else
@@ -36,39 +50,67 @@ using UINT = unsigned int;
 using BOOL = int;
 using LPARAM = std::intptr_t;
 using INT_PTR = std::intptr_t;
+
+// Constants, not macros; where windows.h came first, its macros of the same
+// values serve.
 #ifndef TRUE
-#define TRUE 1
+inline constexpr BOOL TRUE = 1;
 #endif
 #ifndef FALSE
-#define FALSE 0
+inline constexpr BOOL FALSE = 0;
 #endif
 
 // Marks message handlers; they are ordinary member functions.
 #define afx_msg
 
+#ifndef WM_COMMAND
 inline constexpr UINT WM_COMMAND = 0x0111;
+#endif
+#ifndef WM_SYSCOMMAND
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
-inline constexpr UINT ID_HELP = 0xE146;   // the Help command (F1)
+#endif
+#ifndef ID_HELP
+inline constexpr UINT ID_HELP = 0xE146;  // the Help command (F1)
+#endif
+#ifndef SC_CLOSE
 inline constexpr UINT SC_CLOSE = 0xF060;  // the system menu's Close
+#endif
+#ifndef MB_OK
 inline constexpr UINT MB_OK = 0x0000;
+#endif
+#ifndef MB_ICONEXCLAMATION
 inline constexpr UINT MB_ICONEXCLAMATION = 0x0030;
+#endif
+#ifndef SW_HIDE
 inline constexpr int SW_HIDE = 0;
+#endif
+#ifndef SW_SHOW
 inline constexpr int SW_SHOW = 5;
+#endif
+#ifndef MF_STRING
 inline constexpr UINT MF_STRING = 0x0000;
+#endif
+#ifndef MF_SEPARATOR
 inline constexpr UINT MF_SEPARATOR = 0x0800;
+#endif
+#ifndef BN_CLICKED
 inline constexpr UINT BN_CLICKED = 0;
+#endif
+#ifndef CBN_DROPDOWN
 inline constexpr UINT CBN_DROPDOWN = 7;
+#endif
+#ifndef CB_ERR
 inline constexpr int CB_ERR = -1;
+#endif
 
 class CCmdTarget;
 class CWnd;
 class CDataExchange;
 
-#ifndef TROVIK_FRAMEWORK_WIN32
-// A loaded icon; the framework keeps it for the program's life.
-struct AfxIcon;
-using HICON = const AfxIcon*;
-#endif
+namespace afx {
+class DialogModel;
+struct Control;
+}  // namespace afx
 
 // ---------------------------------------------------------------------------
 // Message maps
@@ -141,7 +183,7 @@ protected:
 
 // The system menu: on Windows the window's real one; elsewhere the
 // dialog's context menu (right click on its background, Alt+Space, or the
-// Menu key / Shift+F10 away from an edit box).
+// Menu key / Shift+F10 away from an edit box), which starts with Close.
 class CMenu {
 public:
     struct Item {
@@ -151,6 +193,7 @@ public:
     };
 
     BOOL AppendMenu(UINT nFlags, UINT nIDNewItem = 0, const std::string& text = {});
+    // The items the program appended.
     const std::vector<Item>& Items() const { return m_items; }
 
 private:
@@ -196,7 +239,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    friend class CDialog;
+    friend class afx::DialogModel;
     std::unique_ptr<CMenu> m_pSysMenu;
     mutable std::map<int, std::unique_ptr<CWnd>> m_tempItems;
 };
@@ -214,8 +257,6 @@ public:
     // list while that entry is selected.
     BOOL SetItemToolTip(int nIndex, const std::string& text);
 };
-
-namespace afx { class DialogWindow; }
 
 class CDialog : public CWnd {
 public:
@@ -242,17 +283,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    friend class afx::DialogWindow;
+    friend class afx::DialogModel;
     BOOL CreateDialogWindow(CWnd* pParentWnd);
-    // The window a new dialog window belongs to: the one given, else the
-    // dialog's own parent, else the main window (unless it is the main
-    // window); nullptr for none.
-    CWnd* OwnerForWindow(CWnd* pParentWnd);
-    BOOL InitDialogWindow();
     void DestroyDialogWindow();
-    void WindowDestroyed();
 
-    afx::DialogWindow* m_pWindow = nullptr;
+    std::unique_ptr<afx::DialogModel> m_pModel;
     bool m_bEnded = false;
     int m_nModalResult = -1;
 };
@@ -268,9 +303,9 @@ public:
     CWnd* m_pDlgWnd;
 
     // The control the next check is about; Fail() focuses it.
-    AfxWindowHandle PrepareCtrl(int nIDC);
-    AfxWindowHandle PrepareEditCtrl(int nIDC);
-    AfxWindowHandle LastControl() const { return m_pLastControl; }
+    afx::Control& PrepareCtrl(int nIDC);
+    afx::Control& PrepareEditCtrl(int nIDC) { return PrepareCtrl(nIDC); }
+    afx::Control* LastControl() const { return m_pLastControl; }
     // Ends the exchange after a failed check whose message has been shown:
     // the focus goes to the last prepared control, an edit box with its
     // whole text selected, even when that control is hidden (then it takes
@@ -278,8 +313,7 @@ public:
     [[noreturn]] void Fail();
 
 private:
-    AfxWindowHandle m_pLastControl = nullptr;
-    bool m_bEditLastControl = false;
+    afx::Control* m_pLastControl = nullptr;
 };
 
 // Thrown by CDataExchange::Fail and caught by UpdateData.

@@ -1,19 +1,25 @@
 #include "framework/control_labels.h"
 
 #include <climits>
+#include <optional>
 
 namespace afx {
 namespace rs = trovik::resources;
 
-std::vector<ControlLabel> FindControlLabels(const rs::DialogTemplate& dialogTemplate,
-                                            const std::function<int(std::size_t)>& closedListHeight) {
+namespace {
+
+constexpr int kClosedListHeight = 12;
+
+}  // namespace
+
+std::vector<ControlLabel> FindControlLabels(const rs::DialogTemplate& dialogTemplate) {
     const auto& controls = dialogTemplate.controls;
     struct Area {
         int left, top, right, bottom;
     };
     auto area = [&](std::size_t i) {
         const rs::DialogControl& c = controls[i];
-        const int height = c.kind == rs::ControlKind::DropDownList ? closedListHeight(i) : c.cy;
+        const int height = c.kind == rs::ControlKind::DropDownList ? kClosedListHeight : c.cy;
         return Area{c.x, c.y, c.x + c.cx, c.y + height};
     };
     std::vector<ControlLabel> labels;
@@ -38,6 +44,10 @@ std::vector<ControlLabel> FindControlLabels(const rs::DialogTemplate& dialogTemp
         if (nearest) labels.push_back({i, *nearest});
     }
     return labels;
+}
+
+std::string LabelText(const rs::DialogControl& label) {
+    return (label.style & rs::kNoPrefix) != 0 ? std::string(label.text) : TextWithoutAccessKey(label.text);
 }
 
 std::string TextWithoutAccessKey(std::string_view text) {

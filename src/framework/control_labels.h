@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "resources/resource_data.h"
@@ -15,17 +14,17 @@ namespace afx {
 // line, or above it in the same column. The place decides, not the template
 // order: both profiles' controls lie on top of each other and share their
 // labels, and the second profile's come last in the template. Geometry in
-// dialog units; `closedListHeight` gives a list's height as drawn closed
-// (the template's height is that of the list dropped down).
+// dialog units; a list counts as high as it is drawn closed, an edit box's
+// height (the template gives its height dropped down).
 struct ControlLabel {
     std::size_t control;  // index in the template
     std::size_t label;
 };
-std::vector<ControlLabel> FindControlLabels(const trovik::resources::DialogTemplate& dialogTemplate,
-                                            const std::function<int(std::size_t)>& closedListHeight);
+std::vector<ControlLabel> FindControlLabels(const trovik::resources::DialogTemplate& dialogTemplate);
 
 // A label's text as it is read out: without the '&' that marks its access
-// key ("&&" is one '&').
+// key ("&&" is one '&'), unless the label shows '&' as it is.
+std::string LabelText(const trovik::resources::DialogControl& label);
 std::string TextWithoutAccessKey(std::string_view text);
 
 }  // namespace afx

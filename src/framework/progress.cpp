@@ -1,138 +1,133 @@
-// Work on its own thread beside a progress box.
+// Long work beside a progress box: the work on a thread of its own, its
+// progress carried to the box, stop requests, and the way out, the same
+// on every backend.
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QDialog>
-#include <QEventLoop>
-#include <QLabel>
-#include <QPointer>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "framework/afxprogress.h"
-#include "framework/afxwin.h"
-#include "framework/app_state.h"
-#include "framework/dialog_style.h"
-#include "framework/dialog_window.h"
+#include "framework/dialog_model.h"
+#include "framework/toolkit.h"
 
 namespace {
 
-class ProgressBox : public QDialog, public CProgressSink {
-public:
-    ProgressBox(const std::string& caption, const std::string& firstLine, int maximum, QWidget* owner)
-        : QDialog(owner) {
-        afx::UseDialogStyle();
-        setFont(afx::BoxFont(owner));
-        setWindowTitle(afx::QStringFromUtf8(caption));
-        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-        auto* layout = new QVBoxLayout(this);
-        m_line = new QLabel(afx::QStringFromUtf8(firstLine), this);
-        m_line->setObjectName(QStringLiteral("progressText"));
-        m_line->setMinimumWidth(m_line->fontMetrics().averageCharWidth() * 56);
-        layout->addWidget(m_line);
-        m_bar = new QProgressBar(this);
-        m_bar->setRange(0, maximum);
-        m_bar->setValue(0);
-        // Screen readers announce the bar by what is being done, and its value.
-        m_bar->setAccessibleName(m_line->text());
-        layout->addWidget(m_bar);
-        m_stop = new QPushButton(QStringLiteral("Stop"), this);
-        m_stop->setObjectName(QStringLiteral("progressStop"));
-        // Enter, pressed once too often, must not stop a run.
-        m_stop->setAutoDefault(false);
-        connect(m_stop, &QPushButton::clicked, this, [this] { RequestStop(); });
-        layout->addWidget(m_stop, 0, Qt::AlignRight);
-        setFixedSize(sizeHint());
+constexpr char kStopping[] = "Stopping...";
+
+// The work under way and its box. Tasks posted for it hold it, so that one
+// that comes after the work has ended finds the box gone.
+struct Work : CProgressSink {
+    std::unique_ptr<afx::ProgressWindow> box;
+    std::atomic<bool> stopRequested{false};
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    // The latest progress, not yet shown; a task to show it is on its way
+    // while `posted`: a fast worker gets one task at a time, not thousands.
+    int value = 0;
+    std::string line;
+    bool posted = false;
+    std::weak_ptr<Work> self;
+
+    void SetProgress(int newValue, const std::string& newLine) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            value = newValue;
+            line = newLine;
+            if (posted) return;
+            posted = true;
+        }
+        afx::PostTask([work = self.lock()] { work->ShowProgress(); });
     }
 
-    void SetProgress(int value, const std::string& text) override {
-        QMetaObject::invokeMethod(
-            this,
-            [this, value, line = afx::QStringFromUtf8(text)] {
-                m_bar->setValue(value);
-                if (!m_stopRequested.load()) SetLine(line);
-            },
-            Qt::QueuedConnection);
+    bool StopRequested() const override { return stopRequested.load(); }
+
+    void ShowProgress() {
+        std::unique_lock<std::mutex> lock(mutex);
+        posted = false;
+        const int shownValue = value;
+        const std::string shownLine = line;
+        lock.unlock();
+        // After a stop request the line says so until the work has ended.
+        if (box != nullptr) box->Update(shownValue, stopRequested.load() ? nullptr : &shownLine);
     }
-
-    bool StopRequested() const override { return m_stopRequested.load(); }
-
-    void reject() override { RequestStop(); }
 
     void RequestStop() {
-        if (m_stopRequested.exchange(true)) return;
-        m_stop->setEnabled(false);
-        SetLine(QStringLiteral("Stopping..."));
+        if (stopRequested.exchange(true)) return;
+        if (box != nullptr) box->ShowStopping(kStopping);
     }
 
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        // The box goes when the work has ended, not before.
-        event->ignore();
-        RequestStop();
+    void Finish() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        ended.notify_all();
+        afx::PostTask([] {});  // wakes the loop that waits for it
     }
 
-private:
-    void SetLine(const QString& line) {
-        m_line->setText(line);
-        m_bar->setAccessibleName(line);
+    bool Done() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return done;
     }
-
-    QLabel* m_line;
-    QProgressBar* m_bar;
-    QPushButton* m_stop;
-    std::atomic<bool> m_stopRequested{false};
 };
 
-ProgressBox* runningBox = nullptr;
+std::shared_ptr<Work> running;
 
 }  // namespace
 
 void AfxRunWithProgress(const std::string& caption, const std::string& firstLine, int maximum,
                         const std::function<void(CProgressSink&)>& work, CWnd* pOwner) {
-    QWidget* owner = pOwner != nullptr ? pOwner->m_hWnd : QApplication::activeModalWidget();
+    AfxWindowHandle owner = pOwner != nullptr ? pOwner->m_hWnd : afx::ActiveWindow();
     if (owner == nullptr && AfxGetMainWnd() != nullptr) owner = AfxGetMainWnd()->m_hWnd;
-    QPointer<QWidget> previous = QApplication::activeWindow();
+    AfxWindowHandle previous = afx::ActiveWindow();
     if (previous == nullptr) previous = owner;
     // Not modal: a modal box would keep the window behind it from hearing
     // that the user closes it. That window takes no input meanwhile.
-    QPointer<QWidget> disabled = owner != nullptr ? owner->window() : nullptr;
-    if (disabled != nullptr) disabled->setEnabled(false);
-    ProgressBox box(caption, firstLine, maximum, owner);
-    QEventLoop loop;
-    std::exception_ptr failure;
+    const bool disable = owner != nullptr && afx::WindowEnabled(owner);
+    if (disable) afx::EnableWindow(owner, false);
 
-    runningBox = &box;
-    if (afx::EndingBySignal()) box.RequestStop();
-    afx::CenterOver(&box, owner);
-    box.show();
-    box.activateWindow();
+    auto state = std::make_shared<Work>();
+    state->self = state;
+    state->box = afx::MakeProgressWindow(owner, caption, firstLine, maximum,
+                                         [weak = std::weak_ptr<Work>(state)] {
+                                             if (auto shared = weak.lock()) shared->RequestStop();
+                                         });
+    running = state;
+    if (afx::ProgramEnding()) state->RequestStop();
+    std::exception_ptr failure;
     std::thread worker([&] {
         try {
-            work(box);
+            work(*state);
         } catch (...) {
             failure = std::current_exception();
         }
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        state->Finish();
     });
     // A loop of its own, even when the program is ending: the work must end
-    // before anything else does.
-    loop.exec(QEventLoop::AllEvents);
+    // before anything else does. A program that quits meanwhile still waits
+    // for it.
+    if (!afx::RunLoopUntil([&] { return state->Done(); })) state->RequestStop();
     worker.join();
-    runningBox = nullptr;
-    box.hide();
-    if (disabled != nullptr) disabled->setEnabled(true);
-    afx::ReactivateAfterModal(previous);
+    running.reset();
+    state->box.reset();
+    if (disable) afx::EnableWindow(owner, true);
+    afx::ActivateWindow(previous);
     afx::WorkEnded();
     if (failure) std::rethrow_exception(failure);
 }
 
 bool AfxStopRunningWork() {
-    if (runningBox == nullptr) return false;
-    runningBox->RequestStop();
+    if (running == nullptr) return false;
+    running->RequestStop();
     return true;
+}
+
+void afx::WaitForWork() {
+    if (running == nullptr) return;
+    std::unique_lock<std::mutex> lock(running->mutex);
+    running->ended.wait(lock, [work = running.get()] { return work->done; });
 }

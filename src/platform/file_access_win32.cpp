@@ -262,42 +262,39 @@ FileAccess::WriteResult SystemFileAccess::ReplaceFile(const std::string& path, s
 
 FileAccess::NewFileResult SystemFileAccess::CreateNewFile(const std::string& path, std::string_view bytes,
                                                           bool numbered) {
-    auto failed = [](const std::string& name, std::string reason, bool earlierIntact) {
-        return NewFileResult{name, WriteResult{std::move(reason), earlierIntact, {}}};
+    auto failed = [](const std::string& name, std::string reason, bool intact) {
+        return NewFileResult{name, {std::move(reason), intact, {}}};
     };
+    if (IsDevicePath(path)) return failed(path, "it is a device, not a file", true);
     for (int number = 1; number < 1000; ++number) {
         const std::string name = NumberedName(path, number);
-        if (IsDevicePath(name)) return failed(name, "it is a device, not a file", true);
+        const std::wstring full = FullPath(name);
         // CREATE_NEW: the name is taken here or not at all, whoever else tries.
-        Handle file(::CreateFileW(FullPath(name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+        Handle file(::CreateFileW(full.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
         if (!file.valid()) {
             const DWORD error = ::GetLastError();
             const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
             if (taken && numbered) continue;
             if (taken) return failed(name, "a file of that name exists", true);
-            return failed(name,
-                          "cannot create a file in the folder " + FolderForMessage(name) + ": " +
-                              WindowsErrorText(error),
-                          false);
+            return failed(name, "cannot create a file in the folder " + FolderForMessage(name) + ": " +
+                                    WindowsErrorText(error), false);
         }
-        // There was no file of that name: a failure removes what was made.
-        std::size_t written = 0;
-        std::string problem;
-        while (problem.empty() && written < bytes.size()) {
+        // There was no file of that name, so a failed write leaves none.
+        auto fail = [&](DWORD error) {
+            FILE_DISPOSITION_INFO gone{TRUE};
+            ::SetFileInformationByHandle(file.get(), FileDispositionInfo, &gone, sizeof gone);
+            return failed(name, WindowsErrorText(error), false);
+        };
+        for (std::size_t written = 0; written < bytes.size();) {
             const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 20));
             DWORD n = 0;
-            if (!::WriteFile(file.get(), bytes.data() + written, chunk, &n, nullptr))
-                problem = WindowsErrorText(::GetLastError());
-            else if (n == 0)
-                problem = WindowsErrorText(ERROR_DISK_FULL);
+            if (!::WriteFile(file.get(), bytes.data() + written, chunk, &n, nullptr)) return fail(::GetLastError());
+            if (n == 0) return fail(ERROR_DISK_FULL);
             written += n;
         }
-        if (problem.empty() && !::FlushFileBuffers(file.get())) problem = WindowsErrorText(::GetLastError());
-        if (problem.empty()) return {name, {}};
-        FILE_DISPOSITION_INFO remove{TRUE};
-        ::SetFileInformationByHandle(file.get(), FileDispositionInfo, &remove, sizeof remove);
-        return failed(name, problem, false);
+        if (!::FlushFileBuffers(file.get())) return fail(::GetLastError());
+        return {name, {}};
     }
     return failed(path, "every name from " + path + " to " + NumberedName(path, 999) + " is taken", true);
 }
@@ -313,12 +310,10 @@ FileAccess::WriteResult SystemFileAccess::UpdateFile(const std::string& path,
     OVERLAPPED whole{};
     if (!::LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
         return {"cannot lock " + lockPath + ": " + WindowsErrorText(::GetLastError()), true, {}};
+    // Held until the handle closes, after the replacement.
     const ReadResult read = ReadFile(path, 1 << 20);
-    WriteResult written = !read.ok && Exists(path)
-                              ? WriteResult{"it cannot be read: " + read.reason, true, {}}
-                              : ReplaceFile(path, change(read.ok ? read.bytes : std::string()));
-    ::UnlockFileEx(lock.get(), 0, MAXDWORD, MAXDWORD, &whole);
-    return written;
+    if (!read.ok && Exists(path)) return {"it cannot be read: " + read.reason, true, {}};
+    return ReplaceFile(path, change(read.ok ? read.bytes : std::string()));
 }
 
 bool SystemFileAccess::Exists(const std::string& path) {

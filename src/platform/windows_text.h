@@ -1,15 +1,13 @@
 #pragma once
 
 // Text at the edge of the Windows API. Inside the program every string is
-// UTF-8; the wide-character calls take UTF-16.
+// UTF-8; the wide-character calls take UTF-16 (WideFromUtf8, Utf8FromWide).
 
 #include <string>
-#include <string_view>
+
+#include "text/utf16_text.h"
 
 namespace trovik {
-
-std::wstring WideFromUtf8(std::string_view text);
-std::string Utf8FromWide(std::wstring_view text);
 
 // What a Windows error code means, for a message to the user: the errors a
 // user meets with files and ports in the same words on every Windows

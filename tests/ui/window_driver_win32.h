@@ -1,45 +1,30 @@
 #pragma once
 
 // trovik.exe as a user meets it, for the programs that drive the Windows
-// window: it runs as a program of its own in a folder with the template,
-// takes keyboard messages and button clicks, and shows what it holds
-// through the messages every Windows control answers.
+// window (its WindowDriver, its own tests, its pictures): it runs as a
+// program of its own in a folder with the template, takes keyboard
+// messages and button clicks, and shows what it holds through the messages
+// every Windows control answers.
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "support/run_program.h"
 #include "support/win32.h"
+#include "ui/window_driver.h"
 
 namespace trovik::testing {
 
-namespace fs = std::filesystem;
-
 inline constexpr wchar_t kMainTitle[] = L"Trovik  APRS Configuration";
 
-inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
-
 inline std::wstring Text(HWND window) {
-    wchar_t text[1024] = {};
     DWORD_PTR length = 0;
-    ::SendMessageTimeoutW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+    ::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+    std::wstring text(length + 1, L'\0');
+    ::SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
                           5000, &length);
+    text.resize(length);
     return text;
 }
 
@@ -56,32 +41,6 @@ inline std::wstring ClassOf(HWND window) {
     ::GetClassNameW(window, name, 64);
     return name;
 }
-
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A fresh folder with the sample template, gone after the test.
-class Folder {
-public:
-    Folder() {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_path = fs::temp_directory_path() / ("trovik-window-" + std::string(test->name()) + "-" +
-                                              std::to_string(::GetCurrentProcessId()));
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-        fs::copy_file(fs::path(TROVIK_SOURCE_DIR) / "examples" / "TROVIK.HEX", m_path / "TROVIK.HEX");
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 // trovik.exe, started in a folder; ended at the end of the test if it is
 // still running.
@@ -167,32 +126,12 @@ public:
     // A key as the keyboard gives it: down, its character where it has
     // one, up. Posted to the window with the focus, as Windows does.
     void Key(UINT virtualKey, wchar_t character = 0, HWND to = nullptr) const {
-        const HWND target = to != nullptr ? to : Focus();
+        HWND target = to != nullptr ? to : Focus();
+        if (target == nullptr) target = m_main;  // not active again yet
         const UINT scan = ::MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
         ::PostMessageW(target, WM_KEYDOWN, virtualKey, static_cast<LPARAM>(1 | (scan << 16)));
         if (character != 0) ::PostMessageW(target, WM_CHAR, character, static_cast<LPARAM>(1 | (scan << 16)));
         ::PostMessageW(target, WM_KEYUP, virtualKey, static_cast<LPARAM>(1 | (scan << 16) | (3u << 30)));
-    }
-
-    // A key pressed on the keyboard itself: Windows makes of it all it
-    // makes of a real key (WM_HELP for F1, among others), for the window
-    // with the focus.
-    void PressKey(WORD virtualKey) const {
-        INPUT keys[2] = {};
-        for (INPUT& key : keys) {
-            key.type = INPUT_KEYBOARD;
-            key.ki.wVk = virtualKey;
-            key.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
-        }
-        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        EXPECT_EQ(::SendInput(2, keys, sizeof(INPUT)), 2u);
-    }
-
-    void Type(const std::wstring& text) const {
-        for (wchar_t c : text) {
-            const SHORT key = ::VkKeyScanW(c);
-            Key(key == -1 ? 0 : static_cast<UINT>(key & 0xFF), c);
-        }
     }
 
     // Moves the focus to a box, as Tab would, and types over its text: the
@@ -201,6 +140,8 @@ public:
         const HWND box = Control(id);
         ::SendMessageW(m_main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(box), TRUE);
         ::SendMessageW(box, EM_SETSEL, 0, -1);
+        // Nothing to type clears the box, as Backspace does.
+        if (text.empty()) ::SendMessageW(box, WM_CHAR, VK_BACK, 1);
         for (wchar_t c : text) ::SendMessageW(box, WM_CHAR, c, 1);
     }
 
@@ -251,7 +192,7 @@ public:
         return nullptr;
     }
 
-    DWORD PriorityClass() const { return ::GetPriorityClass(m_process.hProcess); }
+    HANDLE Process() const { return m_process.hProcess; }
 
     bool Ended(DWORD milliseconds) const { return ::WaitForSingleObject(m_process.hProcess, milliseconds) == WAIT_OBJECT_0; }
     DWORD ExitCode() const {

@@ -1,18 +1,26 @@
 # The Windows window's tests: trovik.exe runs as a program of its own and
-# is driven with keyboard messages (under Wine on a display of the test
+# is driven with window messages (under Wine on a display of the test
 # session's own, see scripts/wine-session.sh). ctest starts each test
 # through scripts/wine-exec.sh (the preset's emulator), which lets Wine
 # start only in a mount namespace (unshare --mount) where every
 # /dev/ttyS*, ttyUSB* and ttyACM* is /dev/null (mount --bind).
 # One window at a time: two would take the focus from each other on the
 # session's one desktop, even under ctest -j.
-trovik_test(window_tests window_win32_test.cpp PROPERTIES RESOURCE_LOCK desktop)
-add_dependencies(window_tests trovik trovik-cli)
-target_link_libraries(window_tests PRIVATE version trovik_resources)
-target_include_directories(window_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_compile_definitions(window_tests PRIVATE
-  TROVIK_GUI="${TROVIK_TEST_HOST_ROOT}$<TARGET_FILE:trovik>"
-  TROVIK_CLI="${TROVIK_TEST_HOST_ROOT}$<TARGET_FILE:trovik-cli>")
+foreach(suite window_tests window_win32_tests)
+  if(suite STREQUAL "window_tests")
+    # The window's one suite, through the Win32 driver.
+    trovik_test(${suite} window_test.cpp window_driver_win32.cpp PROPERTIES RESOURCE_LOCK desktop)
+  else()
+    # What only the Windows window has.
+    trovik_test(${suite} window_win32_test.cpp PROPERTIES RESOURCE_LOCK desktop)
+  endif()
+  add_dependencies(${suite} trovik trovik-cli)
+  target_link_libraries(${suite} PRIVATE version trovik_resources trovik_image trovik_platform trovik_settings)
+  target_include_directories(${suite} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_compile_definitions(${suite} PRIVATE
+    TROVIK_GUI="${TROVIK_TEST_HOST_ROOT}$<TARGET_FILE:trovik>"
+    TROVIK_CLI="${TROVIK_TEST_HOST_ROOT}$<TARGET_FILE:trovik-cli>")
+endforeach()
 
 # Draws the README's pictures of the Windows window; not a test:
 # scripts/screenshots-windows.sh runs it under Wine.

@@ -1,5 +1,7 @@
-// How the window and the boxes it opens look and what screen readers hear
-// of them, on the offscreen platform.
+// What only the Qt window has: how it and the boxes it opens look and what
+// screen readers hear of them, on the offscreen platform; and its port list
+// on a made-up machine. (What the window does is tested on both backends
+// by window_test.cpp.)
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -13,7 +15,10 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
+#include <QDir>
+#include <QFile>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
@@ -28,13 +33,15 @@
 
 #include "framework/afxprogress.h"
 #include "framework/afxwin.h"
-#include "framework/dialog_window.h"
+#include "framework/dialog_qt.h"
 #include "platform/file_access.h"
 #include "resources/resource.h"
 #include "resources/resource_data.h"
 #include "resources/setting_controls.h"
+#include "settings_file/settings_file.h"
 #include "ui/config_app.h"
 #include "ui/config_dlg.h"
+#include "ui/programming_ports.h"
 
 #include "modal_watch.h"
 
@@ -99,6 +106,8 @@ private slots:
     void progressBoxIsAnnouncedByItsTextAndValue();
     void helpStandsOverTheDialogAndKeepsItsIndents();
     void mainWindowStandsAloneAndAboutBoxOverIt();
+    void portListReachesEveryPortOfTheMachine();
+    void portListOffersAnFt232rsFastModeAndProgressSaysTimeLeft();
 
 private:
     QWidget* Window() const { return m_dlg->GetSafeHwnd(); }
@@ -164,7 +173,7 @@ void DialogLookTest::groupBoxFramesRunThroughTheirCaptions() {
 }
 
 void DialogLookTest::droppedListsStayWithinTheirHeight() {
-    const afx::DialogUnits& units = afx::DialogOf(Window())->Units();
+    const afx::DialogUnits& units = static_cast<afx::QtDialog*>(Window())->Units();
     const QRect window(Window()->mapToGlobal(QPoint(0, 0)), Window()->size());
     int lists = 0;
     for (const rs::DialogControl& control : MainTemplate().controls) {
@@ -403,5 +412,103 @@ void DialogLookTest::mainWindowStandsAloneAndAboutBoxOverIt() {
     QVERIFY(seen);
 }
 
+namespace {
+
+// A machine with a built-in port (COM1), one beyond COM8, and a USB adapter.
+trovik::PortListResult FakeMachine(bool withSecondAdapter) {
+    trovik::PortListResult listing;
+    listing.ok = true;
+    listing.ports.push_back({"/dev/ttyS0", "COM1", "built-in serial port", "built-in serial port", "", {}});
+    listing.ports.push_back({"/dev/ttyS9", "", "built-in serial port", "built-in serial port", "", {}});
+    if (withSecondAdapter)
+        listing.ports.push_back({"/dev/ttyACM0", "", "USB serial adapter", "CDC Serial", "cdc_acm", {}});
+    listing.ports.push_back({"/dev/ttyUSB0", "", "USB serial adapter", "FT232R USB UART", "ftdi_sio",
+                             {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"}});
+    return listing;
+}
+
+QStringList Entries(QComboBox* list) {
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i) entries << list->itemText(i);
+    return entries;
+}
+
+}  // namespace
+
+void DialogLookTest::portListReachesEveryPortOfTheMachine() {
+    QTemporaryDir folder;
+    const QString here = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    QVERIFY(QFile::copy(QStringLiteral(TROVIK_SOURCE_DIR "/examples/TROVIK.HEX"), QStringLiteral("TROVIK.HEX")));
+    std::vector<std::string> messages;
+    AfxSetMessageBoxHook([&messages](const std::string& text, UINT) {
+        messages.push_back(text);
+        return IDOK;
+    });
+    bool second = false;
+    m_dlg = std::make_unique<CConfigDlg>();
+    m_dlg->SetProgrammingPorts(*m_ports);
+    m_dlg->SetPortLister([&second] { return FakeMachine(second); });
+    QVERIFY(m_dlg->Create());
+    QVERIFY(QTest::qWaitForWindowActive(Window()));
+    auto* list = qobject_cast<QComboBox*>(Control(IDC_COM_PORT));
+    const QString adapter = QStringLiteral("ttyUSB0 \u2014 FT232R USB UART (by-id: usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0)");
+    QCOMPARE(Entries(list), (QStringList{QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"),
+                                         QStringLiteral("COM4"), QStringLiteral("COM5"), QStringLiteral("COM6"),
+                                         QStringLiteral("COM7"), QStringLiteral("COM8"),
+                                         QStringLiteral("ttyS9 \u2014 built-in serial port"), adapter}));
+    QVERIFY(list->itemData(9, Qt::ToolTipRole).toString().contains(QStringLiteral("/dev/serial/by-id/")));
+
+    // An adapter plugged in later appears when the list drops down; the
+    // chosen one stays chosen.
+    list->setCurrentIndex(9);
+    second = true;
+    list->showPopup();
+    list->hidePopup();
+    QCOMPARE(list->count(), 11);
+    QCOMPARE(list->currentText(), adapter);
+
+    // Program PIC opens the adapter by its stable name, and Save Settings
+    // names it in the file.
+    Click(IDOK);
+    QCOMPARE(m_ports->LastPortAsked(), std::string("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"));
+    QTRY_VERIFY(Window()->isActiveWindow());  // the window has the keys again after the run
+    CFileDialog::SetHook([](BOOL, const std::string&) { return std::optional<std::string>("saved.toml"); });
+    QTest::keyClick(Window(), Qt::Key_S, Qt::ControlModifier);
+    CFileDialog::SetHook(nullptr);
+    trovik::SystemFileAccess files;
+    const auto saved = trovik::ReadSettingsFile(files, "saved.toml");
+    QVERIFY2(saved.settings, (saved.error + " / " + (messages.empty() ? "" : messages.back())).c_str());
+    QCOMPARE(saved.settings->port, m_ports->LastPortAsked());
+    m_dlg.reset();
+    QDir::setCurrent(here);
+}
+
+void DialogLookTest::portListOffersAnFt232rsFastModeAndProgressSaysTimeLeft() {
+    trovik::SerialPortInfo ft232r{"/dev/ttyUSB0", "", "USB serial adapter", "FT232R USB UART", "ftdi_sio",
+                                  {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"}};
+    ft232r.usbId = "0403:6001";
+    ft232r.serialNumber = "A50285BI";
+    ft232r.usbRelease = "0600";
+    trovik::SerialPortInfo older = ft232r;  // an FT232BM has no synchronous bit-bang mode
+    older.device = "/dev/ttyUSB1";
+    older.stableNames.clear();
+    older.usbRelease = "0400";
+    trovik::PortListResult listing;
+    listing.ok = true;
+    listing.ports = {ft232r, older};
+    const std::vector<PortListEntry> entries = OtherPortEntries(listing);
+    QCOMPARE(entries.size(), std::size_t{3});
+    QCOMPARE(entries[0].port, ft232r.stableNames[0]);
+    QCOMPARE(entries[1].port, std::string("ftdi:A50285BI"));
+    QCOMPARE(entries[1].label, std::string("ttyUSB0 \u2014 fast bit-bang mode, untried (ftdi:A50285BI)"));
+    QVERIFY(entries[1].device.find("synchronous bit-bang") != std::string::npos);
+    QCOMPARE(entries[2].port, std::string("/dev/ttyUSB1"));
+
+    QCOMPARE(ProgressText("Programming", {11, 1024, 3, std::chrono::seconds(380)}),
+             std::string("Programming word 12 of 1024; 3 written so far; about 6:20 left."));
+    QCOMPARE(ProgressText("Reading", {1023, 1024, 0, std::nullopt}), std::string("Reading word 1024 of 1024."));
+}
+
 QTEST_MAIN(DialogLookTest)
-#include "dialog_look_test.moc"
+#include "window_qt_test.moc"

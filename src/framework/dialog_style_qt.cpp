@@ -1,4 +1,4 @@
-#include "framework/dialog_style.h"
+#include "framework/dialog_style_qt.h"
 
 #include <QApplication>
 #include <QPainter>
