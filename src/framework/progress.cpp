@@ -3,6 +3,7 @@
 // on every backend.
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -16,6 +17,12 @@
 namespace {
 
 constexpr char kStopping[] = "Stopping...";
+
+// How often the box changes. The bar moves a few times a second; the line,
+// which is also what screen readers announce the bar by, at most about
+// once a second, so that they can speak each one before the next comes.
+constexpr std::int64_t kValueEveryMs = 250;
+constexpr std::int64_t kLineEveryMs = 1000;
 
 // The work under way and its box. Tasks posted for it hold it, so that one
 // that comes after the work has ended finds the box gone.
@@ -31,6 +38,10 @@ struct Work : CProgressSink {
     std::string line;
     bool posted = false;
     std::weak_ptr<Work> self;
+    // The windows' thread's own: what the box shows and when it may change.
+    std::string shownLine;
+    std::int64_t valueDue = 0;
+    std::int64_t lineDue = 0;
 
     void SetProgress(int newValue, const std::string& newLine) override {
         {
@@ -46,13 +57,35 @@ struct Work : CProgressSink {
     bool StopRequested() const override { return stopRequested.load(); }
 
     void ShowProgress() {
+        if (box == nullptr) return;
+        const std::int64_t now = afx::MonotonicMilliseconds();
+        if (now < valueDue) {
+            // Too soon: shown when due, whatever has come by then.
+            afx::PostTask([work = self.lock()] { work->ShowProgress(); }, static_cast<int>(valueDue - now));
+            return;
+        }
         std::unique_lock<std::mutex> lock(mutex);
         posted = false;
         const int shownValue = value;
-        const std::string shownLine = line;
+        const std::string newLine = line;
         lock.unlock();
         // After a stop request the line says so until the work has ended.
-        if (box != nullptr) box->Update(shownValue, stopRequested.load() ? nullptr : &shownLine);
+        const bool lineChanged = !stopRequested.load() && newLine != shownLine;
+        const bool lineNow = lineChanged && now >= lineDue;
+        box->Update(shownValue, lineNow ? &newLine : nullptr);
+        valueDue = now + kValueEveryMs;
+        if (lineNow) {
+            shownLine = newLine;
+            lineDue = now + kLineEveryMs;
+        } else if (lineChanged) {
+            // The latest line is shown when due, even if the work says
+            // nothing more meanwhile.
+            lock.lock();
+            if (posted) return;
+            posted = true;
+            lock.unlock();
+            afx::PostTask([work = self.lock()] { work->ShowProgress(); }, static_cast<int>(lineDue - now));
+        }
     }
 
     void RequestStop() {
@@ -92,6 +125,7 @@ void AfxRunWithProgress(const std::string& caption, const std::string& firstLine
 
     auto state = std::make_shared<Work>();
     state->self = state;
+    state->shownLine = firstLine;
     state->box = afx::MakeProgressWindow(owner, caption, firstLine, maximum,
                                          [weak = std::weak_ptr<Work>(state)] {
                                              if (auto shared = weak.lock()) shared->RequestStop();

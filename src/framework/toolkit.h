@@ -5,6 +5,7 @@
 // The build links one backend: Qt (*_qt.cpp) or Win32 (*_win32.cpp); the
 // model's tests link a recording one of their own. Texts are UTF-8.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,9 @@ bool RunLoopUntil(const std::function<bool()>& done);
 // RunLoopUntil.
 void PostTask(std::function<void()> task, int delayMs = 0);
 std::string ExecutablePath();
+// The windows' clock, in milliseconds from some start: what PostTask's
+// delays pass on.
+std::int64_t MonotonicMilliseconds();
 
 // ---- Windows
 

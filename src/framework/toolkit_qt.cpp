@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "framework/dialog_qt.h"
@@ -160,6 +161,11 @@ void PostTask(std::function<void()> task, int delayMs) {
     if (qApp == nullptr) return;  // the program has ended
     if (delayMs > 0) QTimer::singleShot(delayMs, qApp, std::move(task));
     else QMetaObject::invokeMethod(qApp, std::move(task), Qt::QueuedConnection);
+}
+
+std::int64_t MonotonicMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 std::string ExecutablePath() {

@@ -141,6 +141,8 @@ void PostTask(std::function<void()> task, int delayMs) {
     else ::PostMessageW(taskWindow, kRunTask, 0, reinterpret_cast<LPARAM>(posted));
 }
 
+std::int64_t MonotonicMilliseconds() { return static_cast<std::int64_t>(::GetTickCount64()); }
+
 std::string ExecutablePath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -312,6 +313,33 @@ TEST_F(DialogModel, WorkRunsBesideTheBoxWhichShowsItsLatestProgress) {
     Current().RunTasks();  // tasks that come after the box went find it gone
     EXPECT_EQ(box.lines.front(), "Entering program mode on COM1...");
     EXPECT_FALSE(AfxStopRunningWork());
+}
+
+// A screen reader speaks each change of the line (the bar's name): over a
+// run of 14 s, a word every 14 ms, the line changes about once a second
+// and the bar a few times, not once a word; the line still follows the run.
+TEST_F(DialogModel, TheBoxChangesAFewTimesASecondAndItsLineAboutOnce) {
+    AfxRunWithProgress("trovik", "Entering program mode on COM1...", 1024, [&](CProgressSink& sink) {
+        for (int word = 1; word <= 1024; ++word) {
+            // The clock moves on the windows' thread, as their clock does.
+            std::promise<void> moved;
+            afx::PostTask([&] {
+                Current().clockMs += 14;
+                moved.set_value();
+            });
+            moved.get_future().wait();
+            sink.SetProgress(word, "word " + std::to_string(word));
+        }
+    }, &dialog);
+    const afx::testing::ProgressRecord& box = Current().progress[0];
+    const std::int64_t runMs = Current().clockMs.load();
+    ASSERT_GE(runMs, 14 * 1024);
+    for (std::size_t i = 1; i < box.updated.size(); ++i) EXPECT_GE(box.updated[i] - box.updated[i - 1], 250) << i;
+    for (std::size_t i = 1; i < box.lineChanged.size(); ++i)
+        EXPECT_GE(box.lineChanged[i] - box.lineChanged[i - 1], 1000) << i;
+    EXPECT_LE(box.lineChanged.size(), static_cast<std::size_t>(runMs / 1000 + 1));
+    EXPECT_GE(box.lineChanged.size(), static_cast<std::size_t>(runMs / 1000 / 2));
+    EXPECT_GE(box.updated.size(), box.lineChanged.size());
 }
 
 TEST_F(DialogModel, AStopRequestReachesTheWorkAndAFailureTheCaller) {

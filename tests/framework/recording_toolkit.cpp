@@ -61,9 +61,16 @@ bool RunLoopUntil(const std::function<bool()>& done) {
     return true;
 }
 
-// Delays pass at once: the tests' clock is the order of events.
-void PostTask(std::function<void()> task, int) {
+// Delays pass at once: a delayed task sets the clock to when it was due.
+void PostTask(std::function<void()> task, int delayMs) {
     testing::Toolkit& toolkit = Current();
+    if (delayMs > 0)
+        task = [task = std::move(task), due = toolkit.clockMs.load() + delayMs, &toolkit] {
+            std::int64_t now = toolkit.clockMs.load();
+            while (now < due && !toolkit.clockMs.compare_exchange_weak(now, due)) {
+            }
+            task();
+        };
     {
         std::lock_guard<std::mutex> lock(toolkit.mutex);
         toolkit.tasks.push_back(std::move(task));
@@ -71,6 +78,8 @@ void PostTask(std::function<void()> task, int) {
     }
     toolkit.posted.notify_all();
 }
+
+std::int64_t MonotonicMilliseconds() { return Current().clockMs.load(); }
 
 std::string ExecutablePath() { return "/opt/trovik/bin/trovik.exe"; }
 
@@ -183,7 +192,10 @@ public:
     AfxWindowHandle Handle() const override { return m_handle; }
     void Update(int value, const std::string* line) override {
         Record().value = value;
-        if (line != nullptr) Record().lines.push_back(*line);
+        Record().updated.push_back(Current().clockMs.load());
+        if (line == nullptr) return;
+        Record().lines.push_back(*line);
+        Record().lineChanged.push_back(Current().clockMs.load());
     }
     void ShowStopping(const std::string& line) override {
         Record().stopping = true;
@@ -200,7 +212,7 @@ private:
 
 std::unique_ptr<ProgressWindow> MakeProgressWindow(AfxWindowHandle, const std::string& caption,
                                                    const std::string& firstLine, int, std::function<void()> stop) {
-    Current().progress.push_back({caption, {firstLine}, 0, false, std::move(stop), true});
+    Current().progress.push_back({caption, {firstLine}, 0, false, std::move(stop), true, {}, {}});
     return std::make_unique<RecordedProgress>(Current().progress.size() - 1);
 }
 

@@ -4,7 +4,9 @@
 // control a record of what the model made of it. Tests act as the user
 // would by changing a record and calling the model's events.
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -41,6 +43,9 @@ struct ProgressRecord {
     bool stopping = false;
     std::function<void()> stop;  // Stop, Escape or the close box
     bool open = true;
+    // When the box changed (the toolkit's clock): its bar, its line.
+    std::vector<std::int64_t> updated;
+    std::vector<std::int64_t> lineChanged;
 };
 
 struct Toolkit {
@@ -66,6 +71,9 @@ struct Toolkit {
     std::condition_variable posted;
     std::deque<std::function<void()>> tasks;
     std::size_t tasksPosted = 0;
+    // The windows' clock: it moves when a test moves it, and to the time a
+    // delayed task was due when that task runs.
+    std::atomic<std::int64_t> clockMs{0};
 };
 
 // The toolkit of the test that runs now; Reset gives a fresh one.
