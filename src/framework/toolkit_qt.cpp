@@ -220,16 +220,18 @@ void ShowMessageBox(const MessageBoxRequest& request) {
 }
 
 std::optional<std::string> ChooseFile(const FileRequest& request) {
-    // "Settings (*.toml);;All files (*)"
+    // "Images (*.HEX *.hex);;All files (*)": Qt reads the patterns from the
+    // parentheses, separated by spaces, so they are written there anew
+    // whatever the name showed.
     QStringList filters;
     for (const FileFilter& filter : request.filters) {
         QString name = QStringFromUtf8(filter.name);
-        if (!name.contains(QLatin1Char('('))) {
-            QStringList patterns;
-            for (const std::string& pattern : filter.patterns) patterns << QStringFromUtf8(pattern);
-            name += QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-        }
-        filters << name;
+        if (const qsizetype open = name.lastIndexOf(QStringLiteral(" ("));
+            open > 0 && name.endsWith(QLatin1Char(')')))
+            name.truncate(open);
+        QStringList patterns;
+        for (const std::string& pattern : filter.patterns) patterns << QStringFromUtf8(pattern);
+        filters << name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     const QString start = QDir(QStringFromUtf8(request.folder)).filePath(QStringFromUtf8(request.fileName));
     const QString path =

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -103,6 +104,7 @@ private slots:
     void droppedListIsWideEnoughForItsEntries();
     void controlsAreAnnouncedByTheirLabels();
     void messageBoxReadsLikeTheDialog();
+    void openListsSettingsFilesAndImages();
     void progressBoxIsAnnouncedByItsTextAndValue();
     void helpStandsOverTheDialogAndKeepsItsIndents();
     void mainWindowStandsAloneAndAboutBoxOverIt();
@@ -310,6 +312,36 @@ void DialogLookTest::messageBoxReadsLikeTheDialog() {
         QCOMPARE(iface->text(QAccessible::Value), text);
     });
     AfxMessageBox(text.toStdString());
+    QVERIFY(seen);
+}
+
+void DialogLookTest::openListsSettingsFilesAndImages() {
+    QTemporaryDir folder;
+    const QStringList listed = {QStringLiteral("OUTPUT.HEX"), QStringLiteral("TROVIK-BACKUP-20261213-101010.HEX"),
+                                QStringLiteral("read.hex"), QStringLiteral("trovik.toml")};
+    for (const QString& name : listed + QStringList{QStringLiteral("notes.txt")}) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    bool seen = false;
+    CheckModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog != nullptr);
+        seen = true;
+        QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Settings and images (*.toml *.HEX *.hex)"));
+        dialog->setDirectory(folder.path());
+        auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        QVERIFY(view != nullptr);
+        auto shown = [view] {
+            QStringList names;
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+            names.sort();
+            return names;
+        };
+        QTRY_COMPARE(shown(), listed);
+    });
+    m_dlg->SendSysCommand(IDM_OPEN);
     QVERIFY(seen);
 }
 
