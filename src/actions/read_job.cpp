@@ -1,5 +1,6 @@
 #include "actions/read_job.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "actions/port_session.h"
@@ -8,6 +9,7 @@
 #include "image/image_words.h"
 #include "platform/local_time.h"
 #include "programmer/programming_run.h"
+#include "programmer/word_table.h"
 #include "text/hex_text.h"
 
 namespace trovik {
@@ -72,6 +74,8 @@ const ReadReport& ReadJob::Run(JobObserver& observer) {
                       HexWord(read.contents.configurationWord) + " (device ID " + HexWord(read.contents.deviceId) +
                       ") from " + port;
     report_.image = ImageFromChip(read.contents);
+    report_.blank = std::all_of(read.contents.words.begin(), read.contents.words.end(),
+                                [](std::uint16_t word) { return word == kWordMask; });
     report_.path = !request_.outputPath.empty()
                        ? request_.outputPath
                        : TimestampedPath(request_.folder, kReadBackPrefix, LocalTimestamp());

@@ -25,6 +25,8 @@ struct ReadRequest {
     bool confirm = false;
 };
 
+inline constexpr char kBlankChip[] = "The chip is blank: every word reads 3FFF.";
+
 struct ReadReport {
     JobOutcome outcome = JobOutcome::Done;
     // Why nothing was read or kept: a sentence or a few.
@@ -39,6 +41,9 @@ struct ReadReport {
     bool doubtful = false;
     // Asked to confirm: a second read agreed word for word.
     bool confirmed = false;
+    // Every program word reads 0x3FFF: the chip was erased, or never
+    // programmed.
+    bool blank = false;
     std::string path;               // where it was to be kept
     FileAccess::WriteResult written;
     std::string settleHint;  // for a USB adapter, how to find its settle time

@@ -63,6 +63,7 @@ int ReadCommand::Run(CliContext& context) {
         << report.summary << "; image "
         << (toStandardOutput ? "written to standard output" : "saved as " + outputPath_) << "."
         << WriteNote(report.written) << '\n';
+    if (report.blank) ReportError(context, std::string("note: ") + kBlankChip);
     return ExitCodeFor(report.outcome);
 }
 

@@ -81,6 +81,18 @@ inline constexpr UINT MB_OK = 0x0000;
 #ifndef MB_ICONEXCLAMATION
 inline constexpr UINT MB_ICONEXCLAMATION = 0x0030;
 #endif
+#ifndef MB_YESNO
+inline constexpr UINT MB_YESNO = 0x0004;
+#endif
+#ifndef MB_ICONQUESTION
+inline constexpr UINT MB_ICONQUESTION = 0x0020;
+#endif
+#ifndef IDYES
+inline constexpr int IDYES = 6;
+#endif
+#ifndef IDNO
+inline constexpr int IDNO = 7;
+#endif
 #ifndef SW_HIDE
 inline constexpr int SW_HIDE = 0;
 #endif
@@ -368,9 +380,12 @@ int AfxWinMain(int argc, char* argv[]);
 // A string of the program's string table; empty when there is none.
 std::string AfxLoadString(UINT nID);
 
-// A modal box with one OK button, the exclamation icon and the
-// application's title. Returns IDOK. Texts that are only shown (messages,
-// titles, menu items, help) are UTF-8.
+// A modal box with the application's title: one OK button and the
+// exclamation icon (returns IDOK), or with MB_YESNO a question (IDYES or
+// IDNO; IDNO when nobody is left to answer). A text too long for a box
+// that fits the screen shows its first paragraphs, and the rest in a
+// scrolling area below. Texts that are only shown (messages, titles, menu
+// items, help) are UTF-8.
 int AfxMessageBox(const std::string& text, UINT nType = MB_OK, UINT nIDHelp = 0);
 
 // The desktop's dialog for choosing a file to open or a name to save as.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 #ifndef _WIN32
@@ -230,16 +231,74 @@ AfxMessageBoxHook AfxSetMessageBoxHook(AfxMessageBoxHook hook) {
 
 int AfxMessageBox(const std::string& text, UINT nType, UINT) {
     if (messageBoxHook) return messageBoxHook(text, nType);
+    const bool question = (nType & 0x000Fu) == MB_YESNO;
     AwaitEndingAnswer();
     if (ending) {
-        // Nobody is left to press OK.
+        // Nobody is left to answer: a question gets the answer that changes
+        // nothing.
         std::fprintf(stderr, "%s: %s\n", AfxGetAppName().c_str(), text.c_str());
-        return IDOK;
+        return question ? IDNO : IDOK;
     }
-    // The program gives no icon of its own to any box; every box gets the
-    // exclamation mark.
-    afx::ShowMessageBox({OwnerForBox(), AfxGetAppName(), text});
-    return IDOK;
+    // The program gives no icon of its own to any box: a question gets the
+    // question mark, every other box the exclamation mark.
+    const afx::MessageParts parts = afx::SplitLongMessage(text);
+    return afx::ShowMessageBox({OwnerForBox(), AfxGetAppName(), parts.summary, parts.details, question});
+}
+
+namespace {
+
+// What fits in a box on a screen 768 pixels high, with room to spare: the
+// lines of a box about 70 characters wide.
+constexpr std::size_t kBoxLines = 14;
+constexpr std::size_t kLineCharacters = 70;
+
+std::size_t Characters(std::string_view text) {
+    std::size_t count = 0;
+    for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u ? 1 : 0;
+    return count;
+}
+
+// The lines a text takes in a box, wrapped.
+std::size_t BoxLines(std::string_view text) {
+    std::size_t lines = 0;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        const std::size_t characters = Characters(text.substr(start, end - start));
+        lines += std::max<std::size_t>(1, (characters + kLineCharacters - 1) / kLineCharacters);
+        if (end == std::string_view::npos) return lines;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+afx::MessageParts afx::SplitLongMessage(const std::string& text) {
+    if (BoxLines(text) <= kBoxLines) return {text, {}};
+    // Whole paragraphs while they fit, at least the first.
+    std::size_t cut = text.find("\n\n");
+    while (cut != std::string::npos) {
+        const std::size_t next = text.find("\n\n", cut + 2);
+        if (BoxLines(std::string_view(text).substr(0, next)) > kBoxLines) break;
+        cut = next;
+    }
+    if (cut == std::string::npos || BoxLines(std::string_view(text).substr(0, cut)) > kBoxLines) {
+        // A first paragraph too long for a box: it ends after the last line
+        // or sentence that fits, or, with neither, where the box is full.
+        std::size_t end = 0;
+        for (std::size_t at = text.find_first_of(".\n"); at != std::string::npos; at = text.find_first_of(".\n", at + 1)) {
+            if (text[at] == '.' && at + 1 < text.size() && text[at + 1] != ' ') continue;  // "OUTPUT.HEX"
+            if (BoxLines(std::string_view(text).substr(0, at + 1)) > kBoxLines) break;
+            end = at + 1;
+        }
+        if (end == 0) {
+            end = std::min(text.size(), kBoxLines * kLineCharacters);
+            while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u) --end;
+        }
+        cut = end;
+    }
+    std::size_t rest = text.find_first_not_of(" \n", cut);
+    if (rest == std::string::npos) return {text, {}};
+    return {text.substr(0, cut), text.substr(rest)};
 }
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, const std::string& defaultExtension, const std::string& fileName,

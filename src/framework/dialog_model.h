@@ -143,6 +143,15 @@ void WorkEnded();
 // Waits, without the windows' loop, until the work under way has ended.
 void WaitForWork();
 
+// A message box's text parted so that the box fits any screen: the first
+// paragraphs while they fit in a box, and the rest as details that scroll;
+// details are empty when the whole text fits.
+struct MessageParts {
+    std::string summary;
+    std::string details;
+};
+MessageParts SplitLongMessage(const std::string& text);
+
 // What tests put in place of message boxes and file dialogs
 // (AfxSetMessageBoxHook, CFileDialog::SetHook); empty otherwise.
 const AfxMessageBoxHook& MessageBoxHook();

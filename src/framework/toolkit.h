@@ -94,9 +94,13 @@ struct MessageBoxRequest {
     AfxWindowHandle owner = nullptr;
     std::string title;
     std::string text;
+    // Shown below the text in an area of a few lines that scrolls; none
+    // when empty.
+    std::string details;
+    bool yesNo = false;  // Yes and No and the question mark; else OK and the exclamation mark
 };
-// One OK button and the exclamation mark; returns when it is answered.
-void ShowMessageBox(const MessageBoxRequest& request);
+// Returns when it is answered: IDOK, IDYES or IDNO.
+int ShowMessageBox(const MessageBoxRequest& request);
 
 struct FileFilter {
     std::string name;                   // "Settings files (*.toml)"

@@ -210,13 +210,22 @@ void SetObjectName(AfxWindowHandle window, const std::string& name) {
 // ---------------------------------------------------------------------------
 // Boxes
 
-void ShowMessageBox(const MessageBoxRequest& request) {
+int ShowMessageBox(const MessageBoxRequest& request) {
     UseDialogStyle();
-    MessageBox box(QMessageBox::Warning, QStringFromUtf8(request.title), QStringFromUtf8(request.text),
-                   QMessageBox::Ok, request.owner);
+    MessageBox box(request.yesNo ? QMessageBox::Question : QMessageBox::Warning, QStringFromUtf8(request.title),
+                   QStringFromUtf8(request.text), request.yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                   request.owner);
+    if (request.yesNo) {
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    }
+    // Behind "Show Details...", in an area that scrolls.
+    if (!request.details.empty()) box.setDetailedText(QStringFromUtf8(request.details));
     box.setFont(BoxFont(request.owner));
     box.setWindowModality(Qt::ApplicationModal);
     ExecModal(box);
+    if (!request.yesNo) return IDOK;
+    return box.clickedButton() == box.button(QMessageBox::Yes) ? IDYES : IDNO;
 }
 
 std::optional<std::string> ChooseFile(const FileRequest& request) {

@@ -2,6 +2,7 @@
 // boxes: the message loops, posted tasks, placement, icons, message boxes,
 // file dialogs, the built-in help and the end of the session.
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -13,6 +14,10 @@ namespace {
 
 constexpr UINT kRunTask = WM_APP + 1;
 constexpr int kHelpTextId = 100;
+constexpr int kBoxIconId = 101;
+constexpr int kBoxTextId = 102;
+constexpr int kBoxDetailsLabelId = 103;
+constexpr int kBoxDetailsId = 104;
 
 // Tasks for the windows' thread go through a window of its own that no
 // one sees, each in a message of its own (or a timer's id): modal loops
@@ -61,6 +66,59 @@ INT_PTR CALLBACK HelpProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
             return TRUE;
         case WM_CLOSE:
             ::EndDialog(hwnd, IDCANCEL);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+// A message box with details: its texts, and whether it asks.
+struct BoxTexts {
+    std::wstring summary;
+    std::wstring details;
+    bool yesNo = false;
+};
+
+// About how many lines `text` takes wrapped at `width` characters.
+int WrappedLines(const std::wstring& text, int width) {
+    int lines = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos) end = text.size();
+        std::size_t length = end - start;
+        if (length > 0 && text[end - 1] == L'\r') --length;
+        // Words do not break: a wrapped line holds somewhat less.
+        const int perLine = std::max(1, width * 7 / 8);
+        lines += std::max<int>(1, static_cast<int>((length + perLine - 1) / perLine));
+        start = end + 1;
+    }
+    return lines;
+}
+
+INT_PTR CALLBACK BoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG: {
+            const auto& texts = *reinterpret_cast<const BoxTexts*>(lParam);
+            ::SetWindowLongPtrW(hwnd, DWLP_USER, texts.yesNo ? IDNO : IDOK);
+            ::SetDlgItemTextW(hwnd, kBoxTextId, texts.summary.c_str());
+            ::SetDlgItemTextW(hwnd, kBoxDetailsId, texts.details.c_str());
+            const HICON icon = ::LoadIconW(nullptr, texts.yesNo ? IDI_QUESTION : IDI_WARNING);
+            ::SendDlgItemMessageW(hwnd, kBoxIconId, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+            CenterWindow(hwnd);
+            ::SetFocus(::GetDlgItem(hwnd, texts.yesNo ? IDYES : IDOK));
+            return FALSE;
+        }
+        case WM_COMMAND: {
+            const int id = LOWORD(wParam);
+            if (id == IDOK || id == IDYES || id == IDNO)
+                ::EndDialog(hwnd, id);
+            else if (id == IDCANCEL)  // Escape: OK, or No to a question
+                ::EndDialog(hwnd, ::GetWindowLongPtrW(hwnd, DWLP_USER));
+            return TRUE;
+        }
+        case WM_CLOSE:
+            ::EndDialog(hwnd, ::GetWindowLongPtrW(hwnd, DWLP_USER));
             return TRUE;
         default:
             return FALSE;
@@ -212,9 +270,42 @@ void SetObjectName(AfxWindowHandle, const std::string&) {}
 // ---------------------------------------------------------------------------
 // Boxes
 
-void ShowMessageBox(const MessageBoxRequest& request) {
-    ::MessageBoxW(request.owner, WideFromUtf8(request.text).c_str(), WideFromUtf8(request.title).c_str(),
-                  MB_OK | MB_ICONEXCLAMATION);
+int ShowMessageBox(const MessageBoxRequest& request) {
+    const UINT icon = request.yesNo ? MB_ICONQUESTION : MB_ICONEXCLAMATION;
+    if (request.details.empty())
+        return ::MessageBoxW(request.owner, WideFromUtf8(request.text).c_str(), WideFromUtf8(request.title).c_str(),
+                             (request.yesNo ? MB_YESNO : MB_OK) | icon);
+    // The system's box grows with its text; this one keeps the details in
+    // an area of a few lines that scrolls.
+    const BoxTexts texts{WithCrLf(WideFromUtf8(request.text)), WithCrLf(WideFromUtf8(request.details)),
+                         request.yesNo};
+    constexpr int kTextWidth = 236;
+    const int textHeight = 8 * WrappedLines(texts.summary, kTextWidth / 4);
+    const int detailsTop = 10 + std::max(textHeight, 20) + 8;
+    const int buttonsTop = detailsTop + 12 + 80 + 8;
+    DialogTemplateBuilder builder(kBoxStyle, 0, 290, buttonsTop + 14 + 7, WideFromUtf8(request.title), 8,
+                                  kDialogFont);
+    builder.Add(WS_CHILD | WS_VISIBLE | SS_ICON, 0, 10, 10, 20, 20, kBoxIconId, kStaticClass, L"");
+    builder.Add(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 44, 10, kTextWidth, textHeight, kBoxTextId,
+                kStaticClass, L"");
+    builder.Add(WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 44, detailsTop, kTextWidth, 9, kBoxDetailsLabelId, kStaticClass,
+                L"&Details:");
+    builder.Add(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+                WS_EX_CLIENTEDGE, 44, detailsTop + 12, kTextWidth, 80, kBoxDetailsId, kEditClass, L"");
+    if (request.yesNo) {
+        builder.Add(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 176, buttonsTop, 50, 14, IDYES,
+                    kButtonClass, L"&Yes");
+        builder.Add(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 230, buttonsTop, 50, 14, IDNO,
+                    kButtonClass, L"&No");
+    } else {
+        builder.Add(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 230, buttonsTop, 50, 14, IDOK,
+                    kButtonClass, L"OK");
+    }
+    ::MessageBeep(icon);
+    const INT_PTR answer = ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), builder.Get(), request.owner,
+                                                     &BoxProcedure, reinterpret_cast<LPARAM>(&texts));
+    if (request.yesNo) return answer == IDYES ? IDYES : IDNO;
+    return IDOK;
 }
 
 std::optional<std::string> ChooseFile(const FileRequest& request) {

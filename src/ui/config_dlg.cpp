@@ -317,6 +317,13 @@ void CConfigDlg::OnReadPic() {
     const trovik::ReadReport& report = job.Report();
     if (!report.image || report.doubtful) {
         AfxMessageBox(report.problem + " The window shows what it showed before.");
+    } else if (report.blank) {
+        // Nothing to show: the settings of an erased chip are all out of range.
+        AfxMessageBox(std::string(trovik::kBlankChip) + "\n\nThe window shows what it showed before. Nothing was written to " +
+                      "the chip." +
+                      (report.written.failure ? " " + report.problem
+                                              : " The image is saved as " + report.path + " in " + CurrentFolder() +
+                                                    "." + trovik::WriteNote(report.written)));
     } else {
         // The image is kept, as trovik-cli read keeps it, beside the template.
         const trovik::DecodedSettings decoded = trovik::DecodeSettingsBlock(*report.image);

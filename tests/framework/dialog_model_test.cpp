@@ -292,6 +292,52 @@ TEST_F(DialogModel, BoxesStandOverTheWindowInFrontAndFileDialogsStartHere) {
     EXPECT_EQ(asked.filters[1].patterns, (std::vector<std::string>{"*.HEX", "*.hex"}));
 }
 
+// A long message keeps a box's worth of its start in the box and puts the
+// rest in the details below it, cut between paragraphs or sentences and
+// never inside a character.
+TEST_F(DialogModel, ALongMessageKeepsItsSummaryAndGivesTheRestAsDetails) {
+    std::string notes;
+    for (int i = 0; i < 24; ++i) notes += "\n\nThe window cannot show the word at address " + std::to_string(i) + ".";
+    const std::string sentence = "Word " + std::string(60, 'x') + " cannot be shown. ";
+    std::string sentences;
+    for (int i = 0; i < 30; ++i) sentences += sentence;
+    const std::string unbroken(3000, 'y');
+    std::string accented;
+    for (int i = 0; i < 1000; ++i) accented += "\xe2\x82\xac";  // €
+    const struct {
+        std::string text;
+        std::string summary;  // its start, or all of it
+        bool details;
+    } rows[] = {
+        {"Hex file saved as OUTPUT.HEX.", "Hex file saved as OUTPUT.HEX.", false},
+        {"The chip was read.\n\nNothing was written." + notes, "The chip was read.\n\nNothing was written.", true},
+        {sentences, sentence, true},
+        {unbroken, std::string(980, 'y'), true},
+        {accented, "\xe2\x82\xac", true},
+    };
+    for (const auto& row : rows) {
+        const afx::MessageParts parts = afx::SplitLongMessage(row.text);
+        EXPECT_EQ(parts.summary.rfind(row.summary, 0), 0u) << row.text.substr(0, 40);
+        EXPECT_EQ(parts.details.empty(), !row.details) << row.text.substr(0, 40);
+        EXPECT_LE(parts.summary.size(), 1000u);
+        // Nothing lost: the summary, then what followed the cut.
+        EXPECT_NE(row.text.find(parts.details, parts.summary.size()), std::string::npos);
+        EXPECT_LE(row.text.size() - parts.details.size() - parts.summary.size(), 2u);
+        // Whole characters on both sides.
+        if (!parts.details.empty()) {
+            EXPECT_NE(static_cast<unsigned char>(parts.details[0]) & 0xC0u, 0x80u);
+        }
+    }
+
+    Current().answersYes = {true, false};
+    EXPECT_EQ(AfxMessageBox("The chip was read." + notes), IDOK);
+    EXPECT_EQ(Current().messages.back().text.rfind("The chip was read.\n\nThe window cannot show", 0), 0u);
+    EXPECT_EQ(Current().messages.back().details.rfind("The window cannot show", 0), 0u);
+    EXPECT_EQ(AfxMessageBox("Use it as the template?", MB_YESNO | MB_ICONQUESTION), IDYES);
+    EXPECT_TRUE(Current().messages.back().yesNo);
+    EXPECT_EQ(AfxMessageBox("Use it as the template?", MB_YESNO | MB_ICONQUESTION), IDNO);
+}
+
 // ---------------------------------------------------------------------------
 // Work beside the progress box
 

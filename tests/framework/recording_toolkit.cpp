@@ -169,7 +169,13 @@ void SetAccessibleName(const Control& control, const std::string& name, const Co
     Current().Of(control.handle).labelledBy = label != nullptr ? label->handle : nullptr;
 }
 
-void ShowMessageBox(const MessageBoxRequest& request) { Current().messages.push_back(request); }
+int ShowMessageBox(const MessageBoxRequest& request) {
+    Current().messages.push_back(request);
+    if (!request.yesNo) return IDOK;
+    const bool yes = Current().answersYes.empty() || Current().answersYes.front();
+    if (!Current().answersYes.empty()) Current().answersYes.pop_front();
+    return yes ? IDYES : IDNO;
+}
 
 std::optional<std::string> ChooseFile(const FileRequest& request) {
     Current().fileRequests.push_back(request);

@@ -53,6 +53,7 @@ struct Toolkit {
     AfxWindowHandle focus = nullptr;
     AfxWindowHandle active = nullptr;
     std::vector<MessageBoxRequest> messages;
+    std::deque<bool> answersYes;  // to the questions, in turn; Yes when none is left
     std::vector<FileRequest> fileRequests;
     std::deque<std::optional<std::string>> fileAnswers;  // nullopt: cancelled
     std::vector<std::string> helpShown;

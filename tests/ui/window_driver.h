@@ -121,8 +121,12 @@ public:
     virtual void CloseWindow() = 0;
 
     // ---- The boxes it opens; each Wait answers or closes what it waited for
-    // The next message box, answered with Enter; nullopt when none came.
-    virtual std::optional<MessageBox> AnswerMessage(int milliseconds = 30000) = 0;
+    // The next message box, answered with Enter; nullopt when none came. Its
+    // text is the text it shows first, then, after an empty line, its details.
+    std::optional<MessageBox> AnswerMessage(int milliseconds = 30000) { return AnswerMessageWith("", milliseconds); }
+    // The next message box, answered with the button of this text (without
+    // its '&'), or with Enter for none.
+    virtual std::optional<MessageBox> AnswerMessageWith(const std::string& button, int milliseconds = 30000) = 0;
     // The help's text, closed with Escape.
     virtual std::optional<std::string> CloseHelp(int milliseconds = 20000) = 0;
     // The About box's lines, closed with Enter.

@@ -321,16 +321,27 @@ public:
         });
     }
 
-    std::optional<MessageBox> AnswerMessage(int milliseconds) override {
+    std::optional<MessageBox> AnswerMessageWith(const std::string& button, int milliseconds) override {
         QMessageBox* box = WaitForModal<QMessageBox>(milliseconds);
         if (box == nullptr) return std::nullopt;
         MessageBox shown = Programs::Get().Ask([box] {
-            MessageBox seen{box->windowTitle().toStdString(), box->text().toStdString(), {}, false};
-            for (QAbstractButton* button : box->buttons()) seen.buttons.push_back(button->text().remove('&').toStdString());
+            std::string text = box->text().toStdString();
+            if (!box->detailedText().isEmpty()) text += "\n\n" + box->detailedText().toStdString();
+            MessageBox seen{box->windowTitle().toStdString(), text, {}, false};
+            for (QAbstractButton* each : box->buttons())
+                if (box->buttonRole(each) != QMessageBox::ActionRole)  // not "Show Details..."
+                    seen.buttons.push_back(each->text().remove('&').toStdString());
             seen.overMainWindow = box->parentWidget() != nullptr && box->parentWidget()->window() == Main();
             return seen;
         });
-        Programs::Get().Post([box] { QTest::keyClick(box, Qt::Key_Return); });
+        Programs::Get().Post([box, button] {
+            for (QAbstractButton* candidate : box->buttons())
+                if (!button.empty() && candidate->text().remove('&').toStdString() == button) {
+                    candidate->click();
+                    return;
+                }
+            QTest::keyClick(box, Qt::Key_Return);
+        });
         EXPECT_TRUE(WaitUntilGone(box));
         return shown;
     }

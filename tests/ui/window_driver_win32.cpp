@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "text/utf16_text.h"
+
 namespace trovik::testing {
 namespace {
 
@@ -147,12 +149,12 @@ public:
 
     void CloseWindow() override { ::PostMessageW(Main(), WM_CLOSE, 0, 0); }
 
-    std::optional<MessageBox> AnswerMessage(int milliseconds) override {
+    std::optional<MessageBox> AnswerMessageWith(const std::string& button, int milliseconds) override {
         const Trovik::Box box = m_trovik->WaitForMessageBox(milliseconds);
         if (box.window == nullptr) return std::nullopt;
         MessageBox shown{Utf8Text(box.window), Utf8Of(box.text), {}, ::GetWindow(box.window, GW_OWNER) == Main()};
-        for (const std::wstring& button : box.buttons) shown.buttons.push_back(Utf8Of(button));
-        EXPECT_TRUE(m_trovik->Answer(box));
+        for (const std::wstring& name : box.buttons) shown.buttons.push_back(Utf8Of(name));
+        EXPECT_TRUE(m_trovik->Answer(box, WideFromUtf8(button)));
         return shown;
     }
 

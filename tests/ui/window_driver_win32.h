@@ -6,6 +6,7 @@
 // messages and button clicks, and shows what it holds through the messages
 // every Windows control answers.
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,7 +152,9 @@ public:
         EXPECT_TRUE(WaitFor(done)) << "control " << id << " did not take the click";
     }
 
-    // The next message box (the program's name as its title); its texts.
+    // The next message box (the program's name as its title); its texts:
+    // the first it shows, then, after an empty line, its details (the text
+    // of its edit box, if it has one). Buttons without their '&'.
     struct Box {
         HWND window = nullptr;
         std::wstring text;
@@ -161,17 +164,36 @@ public:
         Box box;
         box.window = WaitForWindow(L"trovik", nullptr, milliseconds);
         if (box.window == nullptr) return box;
+        std::wstring details;
         for (HWND child = ::GetWindow(box.window, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
             const std::wstring name = ClassOf(child);
-            if (::lstrcmpiW(name.c_str(), L"Static") == 0 && !Text(child).empty()) box.text = Text(child);
-            if (::lstrcmpiW(name.c_str(), L"Button") == 0 && ::IsWindowVisible(child)) box.buttons.push_back(Text(child));
+            if (::lstrcmpiW(name.c_str(), L"Static") == 0 && box.text.empty()) box.text = Text(child);
+            if (::lstrcmpiW(name.c_str(), L"Edit") == 0) details = Text(child);
+            if (::lstrcmpiW(name.c_str(), L"Button") == 0 && ::IsWindowVisible(child)) {
+                std::wstring label = Text(child);
+                label.erase(std::remove(label.begin(), label.end(), L'&'), label.end());
+                box.buttons.push_back(label);
+            }
         }
+        if (!details.empty()) box.text += L"\n\n" + details;
+        box.text.erase(std::remove(box.text.begin(), box.text.end(), L'\r'), box.text.end());
         return box;
     }
-    // Enter on a box's button, and waits for the box to go.
-    bool Answer(const Box& box) const {
+    // A click on the box's button of this text, or Enter for none; waits
+    // for the box to go.
+    bool Answer(const Box& box, const std::wstring& button = L"") const {
         if (box.window == nullptr) return false;
-        Key(VK_RETURN, 0, ::GetDlgItem(box.window, IDOK) != nullptr ? ::GetDlgItem(box.window, IDOK) : box.window);
+        HWND chosen = nullptr;
+        for (HWND child = ::GetWindow(box.window, GW_CHILD); child != nullptr && !button.empty();
+             child = ::GetWindow(child, GW_HWNDNEXT)) {
+            std::wstring label = Text(child);
+            label.erase(std::remove(label.begin(), label.end(), L'&'), label.end());
+            if (::lstrcmpiW(ClassOf(child).c_str(), L"Button") == 0 && label == button) chosen = child;
+        }
+        if (chosen != nullptr)
+            ::PostMessageW(chosen, BM_CLICK, 0, 0);
+        else
+            Key(VK_RETURN, 0, ::GetDlgItem(box.window, IDOK) != nullptr ? ::GetDlgItem(box.window, IDOK) : box.window);
         return WaitFor([&] { return !::IsWindow(box.window) || !::IsWindowVisible(box.window); });
     }
 

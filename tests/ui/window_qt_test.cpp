@@ -104,6 +104,7 @@ private slots:
     void droppedListIsWideEnoughForItsEntries();
     void controlsAreAnnouncedByTheirLabels();
     void messageBoxReadsLikeTheDialog();
+    void aLongMessageFitsTheScreen();
     void openListsSettingsFilesAndImages();
     void progressBoxIsAnnouncedByItsTextAndValue();
     void helpStandsOverTheDialogAndKeepsItsIndents();
@@ -312,6 +313,35 @@ void DialogLookTest::messageBoxReadsLikeTheDialog() {
         QCOMPARE(iface->text(QAccessible::Value), text);
     });
     AfxMessageBox(text.toStdString());
+    QVERIFY(seen);
+}
+
+void DialogLookTest::aLongMessageFitsTheScreen() {
+    // The notes of a read: two dozen paragraphs, far taller than a screen
+    // on their own.
+    std::string text = "The chip was read into the window. Nothing was written to the chip.";
+    for (int i = 0; i < 24; ++i)
+        text += "\n\nThe word at address " + std::to_string(0x2000 + i) +
+                " holds a value the window has no box for; it is kept as it was and written back unchanged.";
+    bool seen = false;
+    CheckModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box != nullptr);
+        seen = true;
+        const QRect screen = box->screen()->availableGeometry();
+        QTRY_VERIFY(box->frameGeometry().height() <= screen.height());
+        QVERIFY(box->text().startsWith(QStringLiteral("The chip was read")));
+        QVERIFY(box->detailedText().contains(QStringLiteral("address 8215")));
+        // Shown, the details scroll within the box.
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();
+        auto* details = box->findChild<QTextEdit*>();
+        QVERIFY(details != nullptr);
+        QTRY_VERIFY(details->isVisible());
+        QTRY_VERIFY(box->frameGeometry().height() <= screen.height());
+        QVERIFY(screen.contains(box->button(QMessageBox::Ok)->mapToGlobal(QPoint(0, 0))));
+    });
+    AfxMessageBox(text);
     QVERIFY(seen);
 }
 

@@ -407,7 +407,8 @@ TEST_F(Window, TheProgressBoxSaysWhatIsLeft) {
 // user who is gone.
 TEST_F(Window, TheSystemEndingTheProgramStopsTheRunFirst) {
     ASSERT_EQ(RunCli(folder.Path(), {"export", "--set", "configuration1.callsign=OLD", "--output", "CHIP.HEX"}), 0);
-    Start("sim:realtime,image=CHIP.HEX");
+    // An adapter slow enough for the box to show the writing before it ends.
+    Start("sim:usb=ftdi,op-us=60,read-us=60,realtime,image=CHIP.HEX");
     window->Press(Key::Enter);
     ASSERT_FALSE(window->WaitForProgress("Programming word").empty());  // the chip's words are saved by now
     window->EndSession();
@@ -446,6 +447,18 @@ TEST_F(Window, ReadPicShowsWhatTheTrackerHolds) {
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_TRUE(Contains(message, kept[0].filename().string()));
     EXPECT_EQ(WordsOf(kept[0]), WordsOf(folder / "CHIP.HEX"));
+}
+
+// An erased chip holds no settings: one line says so, and the window keeps
+// what it showed.
+TEST_F(Window, ReadPicOfABlankChipSaysSoInALine) {
+    Start("sim");
+    window->TypeInto(IDC_CALLSIGN1, "MINE");
+    window->Command(IDM_READPIC);
+    const std::string message = Message();
+    EXPECT_TRUE(StartsWith(message, "The chip is blank: every word reads 3FFF.\n\n")) << message;
+    EXPECT_FALSE(Contains(message, "Note")) << message;
+    EXPECT_EQ(window->Text(IDC_CALLSIGN1), "MINE");
 }
 
 // Save Settings writes the command line's settings file; Open reads it, or
