@@ -8,7 +8,7 @@ namespace trovik {
 ExportReport ExportHexFile(FileAccess& files, const TrackerSettings& settings, const std::string& templatePath,
                            const std::string& outputPath) {
     HexImageRead built = BuildImageFromTemplate(files, settings, templatePath);
-    if (!built.image) return {JobOutcome::FileProblem, built.error + " Nothing was written.", {}};
+    if (!built.image) return {JobOutcome::FileProblem, built.error + " Nothing was written.", {}, true};
     const FileAccess::WriteResult written = files.ReplaceFile(outputPath, built.image->View());
     if (written.failure)
         return {JobOutcome::FileProblem,

@@ -13,6 +13,7 @@ struct ExportReport {
     JobOutcome outcome = JobOutcome::Done;  // FileProblem: the template or the output
     std::string message;                    // "Hex file saved as OUTPUT.HEX." or what went wrong
     std::vector<std::string> notes;         // after a good export: what the user should know of the image
+    bool templateProblem = false;           // the template could not be read or used
 };
 
 // "Create Hex File": the patched template, all 5801 bytes, replaces the

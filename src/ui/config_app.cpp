@@ -33,5 +33,7 @@ std::string CConfigApp::HelpText() const {
     const std::filesystem::path folder = std::filesystem::current_path(error);
     const std::string summary =
         m_ports ? PortSummary(m_ports->Environment()) : "COM1 to COM8 are the machine's first eight serial ports.";
-    return ConfigHelpText(error ? std::string("the folder Trovik was started in") : folder.string(), summary);
+    const auto* dialog = dynamic_cast<const CConfigDlg*>(m_pMainWnd);
+    return ConfigHelpText(error ? std::string("the folder Trovik was started in") : folder.string(),
+                          dialog != nullptr ? dialog->TemplateDescription() : std::string(), summary);
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <exception>
 #include <filesystem>
+#include <optional>
 
 #include "actions/export_job.h"
 #include "actions/port_session.h"
@@ -63,6 +63,13 @@ std::string FirstLine(const std::string& port, const trovik::RunEstimate& estima
 
 // What an image holds that its decoded settings do not carry back exactly,
 // as the end of a message.
+// The path from the start folder on; as it is when there is none.
+std::string FullPath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    return error ? path : full.lexically_normal().string();
+}
+
 std::string NotesText(const std::vector<trovik::DecodeNote>& notes) {
     std::string text;
     for (const trovik::DecodeNote& note : notes)
@@ -82,7 +89,9 @@ BEGIN_MESSAGE_MAP(CConfigDlg, CDialog)
 END_MESSAGE_MAP()
 
 CConfigDlg::CConfigDlg(CWnd* pParent)
-    : CDialog(IDD, pParent), m_hIcon(AfxGetApp() != nullptr ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : nullptr) {}
+    : CDialog(IDD, pParent),
+      m_hIcon(AfxGetApp() != nullptr ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : nullptr),
+      m_templatePath(FullPath(trovik::kTemplateFileName)) {}
 
 CConfigDlg::~CConfigDlg() = default;
 
@@ -252,8 +261,10 @@ void CConfigDlg::OnCreateHexFile() {
     // Unlike a silent failure, every outcome gets its message: the saved
     // file, or what kept the template from being read or the file from
     // being written.
-    const trovik::ExportReport result = trovik::ExportHexFile(m_files, m_settings);
+    const trovik::ExportReport result = trovik::ExportHexFile(m_files, m_settings, m_templatePath);
     std::string message = result.message;
+    if (result.templateProblem) message += MissingTemplateAdvice();
+    if (result.outcome == trovik::JobOutcome::Done) message += TemplateUsedNote();
     for (const std::string& note : result.notes) message += "\n\n" + note;
     AfxMessageBox(message);
 }
@@ -265,6 +276,7 @@ void CConfigDlg::OnProgramPic() {
     trovik::JobPlace place{m_files, Ports()};
     trovik::ProgramRequest request;
     request.image.settings = m_settings;
+    request.image.templatePath = m_templatePath;
     trovik::ProgramJob job(place, request);
     if (!job.Check()) {
         const trovik::ProgramReport& refused = job.Report();
@@ -272,6 +284,8 @@ void CConfigDlg::OnProgramPic() {
             AfxMessageBox("Before programming, Trovik saves what the chip holds as " + refused.backupPath + " in " +
                           CurrentFolder() + ", but it cannot: " + refused.problem +
                           ". Start Trovik in a folder you can write, with the template. Nothing was programmed.");
+        else if (refused.refusal == trovik::ProgramReport::Refusal::Image)
+            AfxMessageBox(refused.problem + MissingTemplateAdvice());
         else
             AfxMessageBox(refused.problem);
         return;
@@ -291,6 +305,7 @@ void CConfigDlg::OnProgramPic() {
     std::string message = report.problem;
     if (report.run.status == trovik::ProgrammingStatus::NotKept)
         message += " Start Trovik in a folder you can write, with the template.";
+    if (report.outcome == trovik::JobOutcome::Done) message += TemplateUsedNote();
     for (const std::string& note : report.notes) message += "\n\n" + note;
     for (const std::string& note : report.portNotes) message += "\n\n" + note;
     if (report.backup && report.backup->kind != trovik::BackupOutcome::Kind::Failed) {
@@ -307,6 +322,11 @@ void CConfigDlg::OnReadPic() {
     trovik::JobPlace place{m_files, Ports()};
     trovik::ReadRequest request;
     request.port.name = SelectedPort();
+    // Without a template, the tracker's own firmware may serve as one:
+    // then it is read twice, and taken only when both reads agree.
+    const bool mayServeAsTemplate =
+        m_templateOrigin == TemplateOrigin::StartFolder && !m_files.Exists(m_templatePath);
+    request.confirm = mayServeAsTemplate;
     trovik::ReadJob job(place, request);
     const trovik::RunEstimate estimate = job.Estimate();
     RunOnChip(FirstLine(request.port.name, estimate, false), [&](CProgressSink& sink) {
@@ -333,6 +353,17 @@ void CConfigDlg::OnReadPic() {
         message += report.written.failure ? report.problem
                                           : "The image is saved as " + report.path + " in " + CurrentFolder() + "." +
                                                 trovik::WriteNote(report.written);
+        if (mayServeAsTemplate && !report.written.failure) {
+            if (report.confirmed) {
+                UseTemplate(report.path, true);
+                message += "\n\nThere is no " + std::string(trovik::kTemplateFileName) +
+                           " in the start folder, so Create Hex File and Program PIC now use this image, the "
+                           "tracker's own firmware, as their template until Trovik ends.";
+            } else {
+                message += "\n\nThe chip was read twice and the reads differed, so the image does not serve as "
+                           "the template. Read PIC again, or check the adapter and the cable.";
+            }
+        }
         message += NotesText(decoded.notes);
         AfxMessageBox(message);
     }
@@ -365,8 +396,51 @@ void CConfigDlg::OnOpen() {
         return;
     }
     ShowSettings(read.settings, false);
-    if (const std::string notes = NotesText(read.notes); !notes.empty())
-        AfxMessageBox("The window shows the settings " + path + " holds." + notes);
+    const std::string notes = NotesText(read.notes);
+    std::error_code error;
+    if (std::filesystem::equivalent(path, m_templatePath, error)) {
+        if (!notes.empty()) AfxMessageBox("The window shows the settings " + path + " holds." + notes);
+        return;
+    }
+    // An image holds a tracker's firmware: it may serve as the template.
+    const std::string question = "The window shows the settings " + path +
+                                 " holds.\n\nUse this image as the template of Create Hex File and Program PIC "
+                                 "until Trovik ends? The template now is " +
+                                 m_templatePath + ".";
+    if (AfxMessageBox(question + notes, MB_YESNO | MB_ICONQUESTION) == IDYES) UseTemplate(path, false);
+}
+
+std::string CConfigDlg::TemplateDescription() const {
+    switch (m_templateOrigin) {
+        case TemplateOrigin::StartFolder: break;
+        case TemplateOrigin::Opened: return m_templatePath + ", chosen with Open...";
+        case TemplateOrigin::ReadFromChip: return m_templatePath + ", the tracker's own firmware as Read PIC kept it";
+    }
+    return {};
+}
+
+void CConfigDlg::UseTemplate(const std::string& path, bool readFromChip) {
+    m_templatePath = FullPath(path);
+    m_templateOrigin = readFromChip ? TemplateOrigin::ReadFromChip : TemplateOrigin::Opened;
+}
+
+std::string CConfigDlg::MissingTemplateAdvice() const {
+    if (m_templateOrigin != TemplateOrigin::StartFolder) return {};
+    return "\n\nTrovik takes its template, the tracker's firmware image, from " +
+           std::string(trovik::kTemplateFileName) + " in the folder it was started in, " + CurrentFolder() +
+           ". Put the firmware there as " + trovik::kTemplateFileName +
+           ", choose an image with Open... (Ctrl+O) to use as the template, or read the tracker with Read PIC "
+           "(Ctrl+R) to use its own firmware.";
+}
+
+std::string CConfigDlg::TemplateUsedNote() const {
+    switch (m_templateOrigin) {
+        case TemplateOrigin::StartFolder: break;
+        case TemplateOrigin::Opened: return "\n\nThe template was " + m_templatePath + ".";
+        case TemplateOrigin::ReadFromChip:
+            return "\n\nThe template was the tracker's own firmware, read from the chip into " + m_templatePath + ".";
+    }
+    return {};
 }
 
 void CConfigDlg::OnSaveSettings() {

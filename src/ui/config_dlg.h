@@ -31,6 +31,10 @@ public:
     // machine's own listing unless set.
     void SetPortLister(std::function<trovik::PortListResult()> lister) { m_listPorts = std::move(lister); }
 
+    // The template of "Create Hex File" and "Program PIC" when it is not
+    // TROVIK.HEX in the start folder: its full path and where it came from.
+    std::string TemplateDescription() const;
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -73,6 +77,14 @@ private:
     // Runs a job with the chip beside the progress box.
     void RunOnChip(const std::string& firstLine, const std::function<void(CProgressSink&)>& work);
     static std::string CurrentFolder();
+    // Takes this image as the template until the program ends.
+    void UseTemplate(const std::string& path, bool readFromChip);
+    // Added to a message that says the template cannot be read: where
+    // Trovik looked and what to do.
+    std::string MissingTemplateAdvice() const;
+    // Added to a message that says a template other than the start
+    // folder's served: which one.
+    std::string TemplateUsedNote() const;
 
     trovik::TrackerSettings m_settings;
     HICON m_hIcon;
@@ -84,4 +96,9 @@ private:
     bool m_bCloseWhenDone = false;    // the user closed the dialog meanwhile
     std::function<trovik::PortListResult()> m_listPorts;
     std::vector<PortListEntry> m_otherPorts;  // the list's entries after COM8
+    // TROVIK.HEX in the start folder, an image chosen with Open..., or the
+    // tracker's own firmware as Read PIC kept it.
+    enum class TemplateOrigin { StartFolder, Opened, ReadFromChip };
+    std::string m_templatePath;
+    TemplateOrigin m_templateOrigin = TemplateOrigin::StartFolder;
 };

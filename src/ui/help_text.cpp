@@ -48,7 +48,8 @@ void AddLines(std::string& text, const HelpLine* begin, const HelpLine* end) {
 
 }  // namespace
 
-std::string ConfigHelpText(const std::string& folder, const std::string& portSummary) {
+std::string ConfigHelpText(const std::string& folder, const std::string& templateInUse,
+                           const std::string& portSummary) {
     const std::string templateName = trovik::kTemplateFileName;
     const std::string outputName = trovik::kOutputFileName;
     std::string text =
@@ -59,8 +60,11 @@ std::string ConfigHelpText(const std::string& folder, const std::string& portSum
         "Every start begins with the defaults; nothing is saved unless you save it.\n"
         "\n"
         "Files\n"
-        "  Template: " + templateName + " in " + folder + ", read by both buttons.\n"
-        "  Output: \"Create Hex File\" writes " + outputName + " in the same folder,\n"
+        "  Template: " + (templateInUse.empty() ? templateName + " in " + folder : templateInUse) +
+        ", read by both buttons.\n"
+        "  Without " + templateName + " in the start folder, choose an image with Open... to use\n"
+        "  as the template, or Read PIC: the tracker's own firmware then serves as one.\n"
+        "  Output: \"Create Hex File\" writes " + outputName + " in " + folder + ",\n"
         "  replacing an earlier one.\n"
         "  Backup: before \"Program PIC\" changes the chip, what it held is saved as\n"
         "  TROVIK-BACKUP-<date>-<time>.HEX in the same folder (never over an earlier\n"

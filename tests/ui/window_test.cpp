@@ -484,6 +484,11 @@ TEST_F(Window, OpenAndSaveGoThroughTheCommandLinesFiles) {
         EXPECT_TRUE(WaitFor([&] { return window->Text(IDC_CALLSIGN1) == "N0CALL"; })) << file;
         EXPECT_EQ(window->Text(IDC_BEACON_TEXT2), "Saved from the window");
     }
+    // An image may serve as the template; this one does not.
+    const std::optional<MessageBox> asked = window->AnswerMessageWith("No");
+    ASSERT_TRUE(asked.has_value());
+    EXPECT_EQ(asked->buttons, (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_TRUE(Contains(asked->text, "template")) << asked->text;
 
     std::ofstream(folder / "bad.toml") << "[configuration1]\ncallsign = \"NEW1\"\nssid = 16\n";
     window->Command(IDM_OPEN);
@@ -494,6 +499,57 @@ TEST_F(Window, OpenAndSaveGoThroughTheCommandLinesFiles) {
     window->Command(IDM_OPEN);
     ASSERT_TRUE(window->AnswerFileDialog(std::nullopt));  // cancelled: nothing changes
     EXPECT_FALSE(window->AnswerMessage(500).has_value());
+}
+
+// Without TROVIK.HEX in the start folder the message says where Trovik
+// looked and what to do; an image chosen with Open... serves instead.
+TEST_F(Window, AnImageOpenedCanServeAsTheTemplate) {
+    fs::rename(folder / "TROVIK.HEX", folder / "firmware.hex");
+    Start();
+    window->Click(IDC_CREATE_HEX_FILE);
+    const std::string missing = Message();
+    for (const std::string& part : std::vector<std::string>{(folder / "TROVIK.HEX").string() + " cannot be read",
+                                    "in the folder it was started in, " + folder.Path().string(), "Open...",
+                                    "Read PIC"})
+        EXPECT_TRUE(Contains(missing, part)) << part << "\n" << missing;
+    EXPECT_FALSE(fs::exists(folder / "OUTPUT.HEX"));
+
+    window->Command(IDM_OPEN);
+    ASSERT_TRUE(window->AnswerFileDialog((folder / "firmware.hex").string()));
+    ASSERT_TRUE(window->AnswerMessageWith("Yes").has_value());
+    window->Click(IDC_CREATE_HEX_FILE);
+    const std::string made = Message();
+    EXPECT_TRUE(StartsWith(made, "Hex file saved as OUTPUT.HEX.")) << made;
+    EXPECT_TRUE(Contains(made, "The template was " + (folder / "firmware.hex").string() + ".")) << made;
+    EXPECT_EQ(WordsOf(folder / "OUTPUT.HEX"), WordsOf(folder / "firmware.hex"));
+    window->Press(Key::F1);
+    const std::optional<std::string> help = window->CloseHelp();
+    ASSERT_TRUE(help.has_value());
+    EXPECT_TRUE(Contains(*help, "Template: " + (folder / "firmware.hex").string())) << *help;
+}
+
+// A tracker without a hex file can be read, edited and programmed back:
+// its own firmware, read twice alike, serves as the template.
+TEST_F(Window, WithoutATemplateTheTrackersOwnFirmwareServes) {
+    ASSERT_EQ(RunCli(folder.Path(), {"export", "--set", "configuration1.callsign=OWN", "--output", "CHIP.HEX"}), 0);
+    fs::remove(folder / "TROVIK.HEX");
+    Start("sim:image=CHIP.HEX,keep=KEPT.HEX");
+    window->Command(IDM_READPIC);
+    const std::string read = Message();
+    EXPECT_TRUE(Contains(read, "the tracker's own firmware, as their template")) << read;
+    EXPECT_EQ(window->Text(IDC_CALLSIGN1), "OWN");
+
+    window->TypeInto(IDC_CALLSIGN1, "NEW");
+    window->Click(IDOK);
+    const std::string programmed = Message();
+    EXPECT_TRUE(StartsWith(programmed, "Pic Programmed Successfully")) << programmed;
+    EXPECT_TRUE(Contains(programmed, "The template was the tracker's own firmware, read from the chip into " +
+                                         (folder / "TROVIK-READ-").string()))
+        << programmed;
+    ASSERT_EQ(RunCli(folder.Path(), {"export", "--template", "CHIP.HEX", "--set", "configuration1.callsign=NEW",
+                                     "--output", "EXPECTED.HEX"}),
+              0);
+    EXPECT_EQ(WordsOf(folder / "KEPT.HEX"), WordsOf(folder / "EXPECTED.HEX"));
 }
 
 // Quit, Alt+F4 and the close box end the program, as Escape does; what was
