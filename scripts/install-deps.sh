@@ -12,11 +12,14 @@
 #                                        sanitizers, llvm-symbolizer
 set -eu
 
-# The last line makes and checks the Debian package: dpkg-dev finds its
-# dependencies, the rest are the package test's tools.
+# The fourth line is the X display and accessibility bus on which a test
+# hears the window as a screen reader does; the last line makes and checks
+# the Debian package: dpkg-dev finds its dependencies, the rest are the
+# package test's tools.
 PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
 qt6-base-dev libtomlplusplus-dev libcli11-dev libserialport-dev libftdi1-dev
 srecord binutils xvfb xauth fonts-dejavu-core
+at-spi2-core dbus-daemon dbus-bin
 dpkg-dev lintian desktop-file-utils appstream man-db bash-completion"
 
 # Installing Wine starts no Wine process. Wine only ever starts through
