@@ -2,7 +2,8 @@
 # Draws the README's pictures of the Windows window under Wine, on the
 # session's own display (scripts/wine-session.sh):
 # docs/screenshots/windows-configuration1.png, windows-configuration2.png,
-# windows-about.png and windows-progress.png.
+# windows-about.png, windows-progress.png, windows-template-missing.png,
+# windows-read-details.png and windows-blank-chip-read.png.
 # Wine runs only in the session's mount namespace (unshare --mount), with
 # every /dev/ttyS*, ttyUSB* and ttyACM* replaced by /dev/null (mount --bind)
 # and checked by scripts/wine-exec.sh before Wine starts.

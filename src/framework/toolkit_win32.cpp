@@ -96,6 +96,42 @@ int WrappedLines(const std::wstring& text, int width) {
     return lines;
 }
 
+// A child's rectangle in its dialog's client coordinates.
+RECT ChildRect(HWND dialog, HWND child) {
+    RECT rect{};
+    ::GetWindowRect(child, &rect);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// The template's height for the text is an estimate: the text's box gets
+// the height its text wraps to in its font, and what is below it moves
+// with it.
+void FitBoxText(HWND box, const std::wstring& text) {
+    const HWND label = ::GetDlgItem(box, kBoxTextId);
+    const RECT shown = ChildRect(box, label);
+    RECT needed{0, 0, shown.right - shown.left, 0};
+    const HDC dc = ::GetDC(label);
+    const HGDIOBJ font = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
+                DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    ::SelectObject(dc, font);
+    ::ReleaseDC(label, dc);
+    const int change = (needed.bottom - needed.top) - (shown.bottom - shown.top);
+    if (change == 0) return;
+    constexpr UINT kKeep = SWP_NOZORDER | SWP_NOACTIVATE;
+    ::SetWindowPos(label, nullptr, 0, 0, shown.right - shown.left, needed.bottom - needed.top, kKeep | SWP_NOMOVE);
+    for (const int id : {kBoxDetailsLabelId, kBoxDetailsId, IDOK, IDYES, IDNO}) {
+        const HWND child = ::GetDlgItem(box, id);
+        if (child == nullptr) continue;
+        const RECT rect = ChildRect(box, child);
+        ::SetWindowPos(child, nullptr, rect.left, rect.top + change, 0, 0, kKeep | SWP_NOSIZE);
+    }
+    RECT frame{};
+    ::GetWindowRect(box, &frame);
+    ::SetWindowPos(box, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + change, kKeep | SWP_NOMOVE);
+}
+
 INT_PTR CALLBACK BoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: {
@@ -105,6 +141,7 @@ INT_PTR CALLBACK BoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             ::SetDlgItemTextW(hwnd, kBoxDetailsId, texts.details.c_str());
             const HICON icon = ::LoadIconW(nullptr, texts.yesNo ? IDI_QUESTION : IDI_WARNING);
             ::SendDlgItemMessageW(hwnd, kBoxIconId, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+            FitBoxText(hwnd, texts.summary);
             CenterWindow(hwnd);
             ::SetFocus(::GetDlgItem(hwnd, texts.yesNo ? IDYES : IDOK));
             return FALSE;

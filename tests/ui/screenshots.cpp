@@ -2,7 +2,8 @@
 // them. Each shot sets the windows up and pictures them; a list dropped
 // down or a message box over the window is pictured with it. The port list
 // shows a made-up machine's ports, and the tracker read is a simulated chip
-// holding other settings, in a folder of its own.
+// holding other settings, in a folder of its own; the last shots start the
+// window in a folder without a template.
 //   trovik_screenshots OUTPUT_DIR
 
 #include <QAbstractButton>
@@ -142,18 +143,56 @@ public:
             QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
         }
         QDir::setCurrent(here);
+        m_tracker = m_folder.filePath(QStringLiteral("TRACKER.HEX"));
+        return picture;
+    }
+
+    // Starts the window again in a folder of its own that holds no
+    // TROVIK.HEX, as from a desktop menu in the home folder, on a
+    // simulated chip (`port`). It stays there for the shots after.
+    void StartWithoutTemplate(const std::string& port) {
+        if (!m_bare.isValid()) return;
+        m_dialog.reset();
+        m_home = QDir::currentPath();
+        QDir::setCurrent(m_bare.path());
+        m_ports = std::make_unique<trovik::PortEnvironment>(m_files, port);
+        if (Dialog() != nullptr) m_dialog->SetProgrammingPorts(*m_ports);
+    }
+
+    // The simulated chip holds the tracker that ReadTracker read.
+    void PutTrackerOnChip() {
+        m_ports = std::make_unique<trovik::PortEnvironment>(m_files, "sim:image=" + m_tracker.toStdString());
+        m_dialog->SetProgrammingPorts(*m_ports);
+    }
+
+    // The window with the message that `act` brings up over it.
+    QPixmap MessageAfter(const std::function<void(QWidget*)>& act) {
+        QWidget* window = Dialog();
+        if (window == nullptr) return {};
+        QPixmap picture;
+        WhenModalAppears([&](QWidget* box) { picture = Picture(window, box); });
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window);
+        act(window);
         return picture;
     }
 
 private:
     trovik::SystemFileAccess m_files;
     QTemporaryDir m_folder;
+    QTemporaryDir m_bare;
+    QString m_tracker;
+    QString m_home;
     std::unique_ptr<trovik::PortEnvironment> m_ports;  // outlives the dialog
     std::unique_ptr<CConfigDlg> m_dialog;
     std::unique_ptr<CAboutDlg> m_about;
 
 public:
-    ~Scene() { theApp.m_pMainWnd = nullptr; }
+    ~Scene() {
+        theApp.m_pMainWnd = nullptr;
+        m_dialog.reset();
+        if (!m_home.isEmpty()) QDir::setCurrent(m_home);
+    }
 };
 
 struct Shot {
@@ -189,6 +228,20 @@ int main(int argc, char* argv[]) {
              return Picture(scene.Dialog());
          }},
         {"tracker-read.png", [](Scene& scene) { return scene.ReadTracker(); }},
+        {"blank-chip-read.png",
+         [](Scene& scene) {
+             scene.StartWithoutTemplate("sim");
+             return scene.MessageAfter([](QWidget* window) { QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier); });
+         }},
+        {"template-missing.png",
+         [](Scene& scene) {
+             return scene.MessageAfter([&](QWidget*) { scene.Click(IDC_CREATE_HEX_FILE); });
+         }},
+        {"tracker-as-template.png",
+         [](Scene& scene) {
+             scene.PutTrackerOnChip();
+             return scene.MessageAfter([](QWidget* window) { QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier); });
+         }},
     };
 
     Scene scene;

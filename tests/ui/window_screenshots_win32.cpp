@@ -2,15 +2,23 @@
 // the tests, and what the screen shows of each window is saved as PNG.
 //   window_screenshots.exe FOLDER
 // writes windows-configuration1.png, windows-configuration2.png,
-// windows-about.png and windows-progress.png there.
+// windows-about.png, windows-progress.png, and started without a template,
+// windows-template-missing.png, windows-read-details.png and
+// windows-blank-chip-read.png there.
 // scripts/screenshots-windows.sh runs it under Wine.
 
 #include <objbase.h>
 #include <wincodec.h>
 
+#include "support/win32.h"  // before any header that says ReplaceFile
+
 #include <filesystem>
 #include <string>
 
+#include "image/hex_image.h"
+#include "image/image_words.h"
+#include "image/settings_block.h"
+#include "platform/file_access.h"
 #include "resources/resource.h"
 #include "ui/window_driver_win32.h"
 
@@ -110,6 +118,44 @@ TEST(Screenshots, ProgressBox) {
     EXPECT_TRUE(SaveWindow(progress, L"windows-progress.png"));
     trovik.Key(VK_ESCAPE, 0, progress);
     EXPECT_TRUE(trovik.Answer(trovik.WaitForMessageBox()));
+}
+
+// The message box the window shows after `command` (a menu item or a
+// button's id).
+void SaveMessageAfter(Trovik& trovik, UINT message, int command, const wchar_t* name) {
+    ::PostMessageW(message == WM_SYSCOMMAND ? trovik.Main() : trovik.Control(command), message,
+                   message == WM_SYSCOMMAND ? command : 0, 0);
+    const Trovik::Box box = trovik.WaitForMessageBox();
+    ASSERT_NE(box.window, nullptr) << Utf8Of(name);
+    EXPECT_TRUE(SaveWindow(box.window, name));
+    EXPECT_TRUE(trovik.Answer(box));
+}
+
+// Started in a folder without TROVIK.HEX, on a tracker whose settings
+// were erased: the message that says what to do, and the read's notes in
+// the box's details. Then a blank chip.
+TEST(Screenshots, WithoutATemplate) {
+    Folder folder;
+    trovik::SystemFileAccess files;
+    const trovik::HexImageRead firmware =
+        trovik::ReadHexImage(files, (folder / "TROVIK.HEX").string(), trovik::ImageRole::Template);
+    ASSERT_TRUE(firmware.image.has_value()) << firmware.error;
+    trovik::ChipContents chip;
+    chip.words = trovik::BuildWordTable(*firmware.image);
+    for (std::size_t word = trovik::kBlockFirstWord; word <= trovik::kBlockLastWord; ++word) chip.words[word] = 0x3FFF;
+    chip.deviceId = 0x0560;
+    chip.configurationWord = 0x3FF2;
+    ASSERT_FALSE(files.ReplaceFile((folder / "ERASED.HEX").string(), trovik::ImageFromChip(chip).View()).failure);
+    fs::remove(folder / "TROVIK.HEX");
+    {
+        Trovik trovik(folder.Path(), "sim:image=ERASED.HEX");
+        ASSERT_NE(trovik.Main(), nullptr);
+        SaveMessageAfter(trovik, BM_CLICK, IDC_CREATE_HEX_FILE, L"windows-template-missing.png");
+        SaveMessageAfter(trovik, WM_SYSCOMMAND, IDM_READPIC, L"windows-read-details.png");
+    }
+    Trovik trovik(folder.Path(), "sim");
+    ASSERT_NE(trovik.Main(), nullptr);
+    SaveMessageAfter(trovik, WM_SYSCOMMAND, IDM_READPIC, L"windows-blank-chip-read.png");
 }
 
 int main(int argc, char** argv) {

@@ -26,7 +26,7 @@ endforeach()
 # scripts/screenshots-windows.sh runs it under Wine.
 add_executable(window_screenshots window_screenshots_win32.cpp)
 add_dependencies(window_screenshots trovik)
-target_link_libraries(window_screenshots PRIVATE GTest::gtest ole32 windowscodecs)
+target_link_libraries(window_screenshots PRIVATE GTest::gtest ole32 windowscodecs trovik_image trovik_platform)
 target_include_directories(window_screenshots PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/..)
 target_compile_definitions(window_screenshots PRIVATE
   TROVIK_SOURCE_DIR="${TROVIK_TEST_HOST_ROOT}${PROJECT_SOURCE_DIR}"
