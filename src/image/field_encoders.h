@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/settings_fields.h"
 #include "settings/tracker_settings.h"
 #include "text/hex_text.h"
 
@@ -97,16 +98,16 @@ struct PathReading {
 PathReading ReadPath(const WorkingAddresses& stored, const WorkingAddresses& before, bool stationIsLast,
                      std::size_t limit);
 
-// --- TX delay: units of 6.7 ms, truncated.
+// --- TX delay: units of 6.7 ms (kTxDelayStepTenthsOfMs), truncated.
 
 std::uint8_t TxDelayUnits(int milliseconds);
 // The smallest number of milliseconds, from `lowest` on, whose TX delay is
 // `units` units; when none from `lowest` on is, the smallest of all.
 int TxDelayMsForUnits(std::uint8_t units, int lowest = 0);
 
-// --- Intervals: tens of seconds; a remainder of 6 to 9 rounds up.
+// --- Intervals: tens of seconds (kSecondsPerIntervalUnit); a remainder of 6
+// to 9 rounds up.
 
-inline constexpr int kSecondsPerIntervalUnit = 10;
 std::uint8_t IntervalUnits(int seconds);
 int IntervalSecondsForUnits(std::uint8_t units);
 

@@ -65,6 +65,36 @@ std::string_view FieldDescription(FieldId id) {
     return {};
 }
 
+std::string FieldUnitAndRange(const SettingsField& field) {
+    const std::string range = std::to_string(field.lowest) + " to " + std::to_string(field.highest);
+    const std::string limit = std::to_string(field.highest);
+    switch (field.id) {
+        case FieldId::AutoIntervalSecs:
+        case FieldId::ManualIntervalSecs:
+            return "seconds, " + range + ", rounded to the nearest " + std::to_string(kSecondsPerIntervalUnit);
+        case FieldId::QuietTimeSecs: return "seconds, " + range;
+        case FieldId::BeaconEvery: return "transmissions, " + range;
+        case FieldId::SlowSpeedFactor:
+        case FieldId::Ssid: return range;
+        case FieldId::AutoTxDelayMs:
+        case FieldId::ManualTxDelayMs:
+            return "milliseconds, " + range + ", stored in steps of about " +
+                   std::to_string(kTxDelayStepTenthsOfMs / 10) + "." + std::to_string(kTxDelayStepTenthsOfMs % 10) +
+                   " ms";
+        case FieldId::Callsign: return "up to " + limit + " characters";
+        case FieldId::Path:
+            return "up to " + std::to_string(kPathElements) + " names separated by commas, " + limit +
+                   " characters at most";
+        case FieldId::BeaconText: return "up to " + limit + " characters";
+        case FieldId::IconCode: return limit + " hexadecimal digits";
+        case FieldId::UseAltIconTable:
+        case FieldId::MessageCode:
+        case FieldId::ShownProfile:
+        case FieldId::ComPortIndex: break;
+    }
+    return {};
+}
+
 std::string QualifiedKey(const SettingsField& field) {
     if (field.profile < 0) return std::string(field.key);
     return "configuration" + std::to_string(field.profile + 1) + "." + std::string(field.key);

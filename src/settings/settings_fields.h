@@ -74,6 +74,17 @@ inline constexpr std::array<SettingsField, kSettingsFieldCount> kSettingsFields 
 // What a field means, in a line: for settings files and the window's help.
 std::string_view FieldDescription(FieldId id);
 
+// How the tracker holds what a box takes: intervals in tens of seconds
+// (rounded to the nearest ten), TX delays in steps of 6.7 ms, cut down to a
+// whole step.
+inline constexpr int kSecondsPerIntervalUnit = 10;
+inline constexpr int kTxDelayStepTenthsOfMs = 67;
+
+// What a box takes, briefly, as screen readers say it after the box's name:
+// its unit and range ("seconds, 10 to 2550, rounded to the nearest 10"), a
+// text's limit. Empty for check boxes and lists.
+std::string FieldUnitAndRange(const SettingsField& field);
+
 // "configuration2.ssid" for a configuration's field, "autoTxDelayMs" otherwise.
 std::string QualifiedKey(const SettingsField& field);
 const SettingsField* FindFieldByKey(std::string_view qualifiedKey);

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,14 @@ TEST(FieldEncoders, TxDelayUnitsTruncateTheDoubleProduct) {
         EXPECT_EQ(TxDelayUnits(ms), ms / 67 * 10 - 1) << ms;
     for (int ms : {67, 134, 268, 469, 536, 871, 938, 1005, 1072})
         EXPECT_EQ(TxDelayUnits(ms), ms / 67 * 10) << ms;
+}
+
+// The step the boxes' descriptions name is the one the encoder counts in.
+TEST(FieldEncoders, TxDelayStepsAreTheDescribedStep) {
+    for (int units = 1; units <= 255; ++units) {
+        const int ms = TxDelayMsForUnits(static_cast<std::uint8_t>(units));
+        EXPECT_LE(std::abs(ms * 10 - units * kTxDelayStepTenthsOfMs), 10) << units;
+    }
 }
 
 TEST(FieldEncoders, IntervalUnitsRoundRemaindersAboveFiveUp) {

@@ -12,6 +12,25 @@
 namespace trovik {
 namespace {
 
+// A box's unit and range come from the table: every box that takes a
+// number or a text has them, check boxes and lists none.
+TEST(FieldUnitAndRange, SaysWhatEachBoxTakes) {
+    const std::vector<std::pair<std::string, std::string>> table = {
+        {"configuration1.autoIntervalSecs", "seconds, 10 to 2550, rounded to the nearest 10"},
+        {"configuration2.quietTimeSecs", "seconds, 0 to 255"},
+        {"configuration1.beaconEvery", "transmissions, 1 to 255"},
+        {"configuration1.ssid", "0 to 15"},
+        {"manualTxDelayMs", "milliseconds, 35 to 1700, stored in steps of about 6.7 ms"},
+        {"configuration1.path", "up to 3 names separated by commas, 27 characters at most"},
+        {"configuration2.iconCode", "2 hexadecimal digits"},
+        {"configuration1.messageCode", ""},
+    };
+    for (const auto& [key, expected] : table) EXPECT_EQ(FieldUnitAndRange(*FindFieldByKey(key)), expected) << key;
+    for (const auto& field : kSettingsFields)
+        EXPECT_EQ(FieldUnitAndRange(field).empty(), field.kind == FieldKind::Flag || field.kind == FieldKind::Index)
+            << QualifiedKey(field);
+}
+
 // Every box wrong at once: each reading reports the first wrong box in the
 // window's reading order, and once that one is put right, the next.
 TEST(FillSettings, ReportsEveryWrongBoxInTurnInReadingOrder) {
