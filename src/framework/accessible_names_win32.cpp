@@ -1,4 +1,4 @@
-// Names for screen readers, through the accessibility annotations every
+// Names and descriptions for screen readers, through the accessibility annotations every
 // screen reader consults.
 
 #include "framework/framework_win32.h"
@@ -6,6 +6,8 @@
 #include <initguid.h>
 
 #include <oleacc.h>
+
+#include <iterator>
 
 namespace afx {
 namespace {
@@ -33,10 +35,18 @@ bool SetAccessibleName(HWND control, const std::wstring& name) {
                                               name.c_str()));
 }
 
+bool SetAccessibleDescription(HWND control, const std::wstring& description) {
+    IAccPropServices* services = Annotations();
+    return services != nullptr &&
+           SUCCEEDED(services->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                              PROPID_ACC_DESCRIPTION, description.c_str()));
+}
+
 void ClearAccessibleName(HWND control) {
     if (IAccPropServices* services = Annotations()) {
-        MSAAPROPID name = PROPID_ACC_NAME;
-        services->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &name, 1);
+        MSAAPROPID props[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};
+        services->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props,
+                                 static_cast<int>(std::size(props)));
     }
 }
 

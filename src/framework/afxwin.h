@@ -228,6 +228,9 @@ public:
     BOOL ShowWindow(int nCmdShow);
     // A name that tests and accessibility tools find the control by.
     void SetObjectName(const std::string& name);
+    // What screen readers say after a control's name: an edit box's unit
+    // and range.
+    void SetAccessibleDescription(const std::string& description);
     void SetIcon(HICON hIcon, BOOL bBigIcon);
     CMenu* GetSystemMenu(BOOL bRevert);
     void CenterWindow();

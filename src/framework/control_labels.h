@@ -22,6 +22,15 @@ struct ControlLabel {
 };
 std::vector<ControlLabel> FindControlLabels(const trovik::resources::DialogTemplate& dialogTemplate);
 
+// The group box that holds each control of a template, for screen readers:
+// the smallest one whose area holds the control's (a list's as high as it is
+// drawn closed). Controls outside every group box have none.
+struct ControlGroup {
+    std::size_t control;  // index in the template
+    std::size_t group;
+};
+std::vector<ControlGroup> FindControlGroups(const trovik::resources::DialogTemplate& dialogTemplate);
+
 // A label's text as it is read out: without the '&' that marks its access
 // key ("&&" is one '&'), unless the label shows '&' as it is.
 std::string LabelText(const trovik::resources::DialogControl& label);

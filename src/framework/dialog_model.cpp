@@ -55,6 +55,7 @@ DialogModel::~DialogModel() {
 bool DialogModel::Create(AfxWindowHandle ownerWindow) {
     if (!MakeDialogWindow(*this, ownerWindow) || m_window == nullptr) return false;
     m_owner->m_hWnd = m_window;
+    PlaceControlsInGroups();
     NameControlsByLabels();
     // OnInitDialog says FALSE when it has set the focus itself.
     const bool focusFirst = m_owner->OnInitDialog() != FALSE;
@@ -120,6 +121,16 @@ void DialogModel::NameControlsByLabels() {
     }
 }
 
+// Screen readers announce a control with the group box around it
+// (FindControlGroups); both profiles' controls lie in the same boxes.
+void DialogModel::PlaceControlsInGroups() {
+    for (const ControlGroup& pair : FindControlGroups(m_template)) {
+        Control& control = m_controls[pair.control];
+        control.group = &m_controls[pair.group];
+        SetControlGroup(control, *control.group);
+    }
+}
+
 void DialogModel::FocusFirstTabStop() {
     for (Control& control : m_controls)
         if (control.Has(rs::kTabStop) && control.shown) {
@@ -136,6 +147,11 @@ void DialogModel::ShowControl(Control& control, bool shown) {
         m_pendingFocus = nullptr;
         FocusControl(control);
     }
+}
+
+void DialogModel::Describe(Control& control, const std::string& description) {
+    control.description = description;
+    SetAccessibleDescription(control, description);
 }
 
 void DialogModel::FocusFailedControl(Control& control) {

@@ -31,6 +31,8 @@ struct Control {
     std::vector<std::string> tips;     // one for each entry
     CWnd* attached = nullptr;          // by DDX_Control
     Control* label = nullptr;          // the static text that labels an edit box or list
+    Control* group = nullptr;          // the group box that holds it
+    std::string description;           // what screen readers say after its name
 
     int Id() const { return source->id; }
     trovik::resources::ControlKind Kind() const { return source->kind; }
@@ -45,7 +47,7 @@ public:
     DialogModel& operator=(const DialogModel&) = delete;
 
     // Makes the window and initialises it: the lists' entries, the names
-    // screen readers use, the owner's OnInitDialog, the focus on the first
+    // and groups screen readers use, the owner's OnInitDialog, the focus on the first
     // tab stop. False when any of it failed.
     bool Create(AfxWindowHandle ownerWindow);
 
@@ -67,6 +69,9 @@ public:
     // ---- What the program does with the controls
 
     void ShowControl(Control& control, bool shown);
+    // What screen readers say after the control's name: a box's unit and
+    // range.
+    void Describe(Control& control, const std::string& description);
     // A failed check's control: focused now, or as soon as it is shown.
     void FocusFailedControl(Control& control);
     void ClearPendingFocus() { m_pendingFocus = nullptr; }
@@ -112,6 +117,7 @@ public:
 
 private:
     void NameControlsByLabels();
+    void PlaceControlsInGroups();
     void FocusFirstTabStop();
 
     CDialog* m_owner;

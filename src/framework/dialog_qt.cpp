@@ -405,4 +405,23 @@ void SetAccessibleName(const Control& control, const std::string& name, const Co
     if (label != nullptr) static_cast<QLabel*>(label->handle)->setBuddy(control.handle);
 }
 
+void SetAccessibleDescription(const Control& control, const std::string& description) {
+    control.handle->setAccessibleDescription(QStringFromUtf8(description));
+}
+
+// The control becomes a child of the QGroupBox, so that screen readers find
+// it inside the grouping and say the box's title with it. Its place on the
+// screen stays; so does the tab order, which follows the order the widgets
+// were made in, not their parents. Made in template order, the first lies
+// on top.
+void SetControlGroup(const Control& control, const Control& groupBox) {
+    QWidget* widget = control.handle;
+    QWidget* box = groupBox.handle;
+    const QPoint at = widget->pos() - box->pos();
+    widget->setParent(box);
+    widget->move(at);
+    widget->setVisible(control.shown);
+    widget->lower();
+}
+
 }  // namespace afx

@@ -78,10 +78,11 @@ std::pair<HICON, HICON> IconsForDpi(int iconId, UINT dpi);
 // draw it again at another DPI.
 inline constexpr wchar_t kIconProperty[] = L"TrovikIcon";
 
-// The name a screen reader announces a control by (and its removal, before
-// the control goes); false when the system's accessibility service is not
-// there.
+// The name a screen reader announces a control by, and what it says after
+// the name and role (their removal, before the control goes); false when
+// the system's accessibility service is not there.
 bool SetAccessibleName(HWND control, const std::wstring& name);
+bool SetAccessibleDescription(HWND control, const std::wstring& description);
 void ClearAccessibleName(HWND control);
 
 // WM_QUERYENDSESSION and WM_ENDSESSION, for every top-level window.

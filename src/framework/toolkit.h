@@ -87,6 +87,13 @@ void FocusControl(const Control& control);
 // What screen readers announce the control by, and the static text that
 // labels it on the screen (null: none or none shown).
 void SetAccessibleName(const Control& control, const std::string& name, const Control* label);
+// What screen readers say after the control's name and role.
+void SetAccessibleDescription(const Control& control, const std::string& description);
+// The group box that holds the control (control.group): screen readers
+// announce the control with the box's caption. Called once for each such
+// control, in template order, before the dialog is shown; the control stays
+// where it is on the screen, shown or hidden, in its place in the tab order.
+void SetControlGroup(const Control& control, const Control& groupBox);
 
 // ---- Boxes
 

@@ -67,6 +67,11 @@ void CWnd::SetObjectName(const std::string& name) {
     if (m_hWnd != nullptr) afx::SetObjectName(m_hWnd, name);
 }
 
+void CWnd::SetAccessibleDescription(const std::string& description) {
+    afx::Control* control = nullptr;
+    if (afx::DialogModel* dialog = afx::DialogModel::OfControl(m_hWnd, &control)) dialog->Describe(*control, description);
+}
+
 void CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
     if (m_hWnd != nullptr && hIcon != nullptr)
         afx::SetWindowIcon(m_hWnd, static_cast<int>(reinterpret_cast<std::uintptr_t>(hIcon)), bBigIcon != FALSE);

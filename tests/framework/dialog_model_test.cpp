@@ -7,6 +7,7 @@
 #include <atomic>
 #include <future>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "framework/afxprogress.h"
@@ -242,6 +243,32 @@ TEST_F(DialogModel, ControlsAreNamedByTheirLabelsAndTheShownOnesLabelled) {
     EXPECT_EQ(callsign2.labelledBy, nullptr);  // hidden
     dialog.GetDlgItem(IDC_CALLSIGN2)->ShowWindow(SW_SHOW);
     EXPECT_EQ(callsign2.labelledBy, callsign1.labelledBy);
+}
+
+// Each control is announced with the group box around it, both profiles'
+// alike; what lies outside every box has none.
+TEST_F(DialogModel, ControlsAreGroupedByTheBoxAroundThem) {
+    auto box = [&](std::string_view caption) -> AfxWindowHandle {
+        for (const afx::Control& control : dialog.Model().Controls())
+            if (control.Kind() == trovik::resources::ControlKind::GroupBox && control.source->text == caption)
+                return control.handle;
+        return nullptr;
+    };
+    const struct {
+        int id;
+        std::string_view group;
+    } rows[] = {
+        {IDC_CALLSIGN1, "Identification"},        {IDC_ALT_ICON_TABLE2, "Identification"},
+        {IDC_QUIET_TIME1, "Timing Parameters"},   {IDC_MANUAL_INTERVAL2, "Timing Parameters"},
+        {IDC_MESSAGE_BITS1, "Beacon and Message"}, {IDC_BEACON_EVERY2, "Beacon and Message"},
+        {IDC_AUTO_TXDELAY, ""},                   {IDC_CONFIGURATION1, ""},
+        {IDC_COM_PORT, ""},                       {IDOK, ""},
+    };
+    for (const auto& row : rows) {
+        const AfxWindowHandle expected = row.group.empty() ? nullptr : box(row.group);
+        EXPECT_TRUE(row.group.empty() || expected != nullptr) << row.group;
+        EXPECT_EQ(dialog.Fake(row.id).group, expected) << row.id;
+    }
 }
 
 TEST_F(DialogModel, AModalDialogRunsUntilItEndsAndTheCloseBoxIsCancel) {

@@ -169,6 +169,14 @@ void SetAccessibleName(const Control& control, const std::string& name, const Co
     Current().Of(control.handle).labelledBy = label != nullptr ? label->handle : nullptr;
 }
 
+void SetAccessibleDescription(const Control& control, const std::string& description) {
+    Current().Of(control.handle).accessibleDescription = description;
+}
+
+void SetControlGroup(const Control& control, const Control& groupBox) {
+    Current().Of(control.handle).group = groupBox.handle;
+}
+
 int ShowMessageBox(const MessageBoxRequest& request) {
     Current().messages.push_back(request);
     if (!request.yesNo) return IDOK;

@@ -32,6 +32,8 @@ struct FakeWindow {
     bool selectedAll = false;   // an edit box's text, when it took the focus
     std::string accessibleName;
     AfxWindowHandle labelledBy = nullptr;
+    std::string accessibleDescription;
+    AfxWindowHandle group = nullptr;  // the group box it was placed in
     int icon = 0;
     std::vector<CMenu::Item> menu;
 };
