@@ -158,6 +158,10 @@ BOOL CConfigDlg::OnInitDialog() {
     // Tests and accessibility tools find a setting's control by its key.
     for (const trovik::SettingsField& field : trovik::kSettingsFields)
         GetDlgItem(trovik::ControlOf(field))->SetObjectName(trovik::QualifiedKey(field));
+    // Screen readers say after a box's name what it takes.
+    for (const trovik::SettingsField& field : trovik::kSettingsFields)
+        if (const std::string unitAndRange = trovik::FieldUnitAndRange(field); !unitAndRange.empty())
+            GetDlgItem(trovik::ControlOf(field))->SetAccessibleDescription(unitAndRange);
 
     // The focus goes to the first tab stop, Configuration 1's icon number.
     return TRUE;

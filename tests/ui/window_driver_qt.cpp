@@ -129,7 +129,8 @@ QWidget* Main() {
 
 QWidget* ControlOf(int id) {
     if (Main() == nullptr) return nullptr;
-    for (QWidget* child : Main()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    // Controls in a group box are its children.
+    for (QWidget* child : Main()->findChildren<QWidget*>())
         if (child->property("afxControlId").toInt() == id) return child;
     return nullptr;
 }

@@ -103,6 +103,7 @@ private slots:
     void droppedListsStayWithinTheirHeight();
     void droppedListIsWideEnoughForItsEntries();
     void controlsAreAnnouncedByTheirLabels();
+    void controlsAreAnnouncedWithTheirGroupUnitAndRange();
     void messageBoxReadsLikeTheDialog();
     void aLongMessageFitsTheScreen();
     void openListsSettingsFilesAndImages();
@@ -141,14 +142,18 @@ void DialogLookTest::groupBoxFramesRunThroughTheirCaptions() {
     // Every control of the template, shown or not, is kept clear of the
     // frames' lines and captions.
     QRegion controls;
-    for (QWidget* child : Window()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (qobject_cast<QGroupBox*>(child) == nullptr) controls += child->geometry();
+    for (QWidget* child : Window()->findChildren<QWidget*>())
+        if (child->property("afxControlId").isValid() && qobject_cast<QGroupBox*>(child) == nullptr)
+            controls += QRect(child->mapTo(Window(), QPoint(0, 0)), child->size());
     const QRgb background = Window()->palette().color(QPalette::Window).rgb();
 
     const QList<QGroupBox*> boxes = Window()->findChildren<QGroupBox*>();
     QCOMPARE(boxes.size(), 3);
     for (QGroupBox* box : boxes) {
-        const QImage picture = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The box alone, without the controls it holds.
+        QPixmap drawn(box->size());
+        box->render(&drawn, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        const QImage picture = drawn.toImage().convertToFormat(QImage::Format_RGB32);
         auto painted = [&](int x, int y) { return (picture.pixel(x, y) & 0xFFFFFFu) != (background & 0xFFFFFFu); };
         // The top line: the first row painted across most of the box.
         int topLine = -1;
@@ -274,7 +279,9 @@ void DialogLookTest::controlsAreAnnouncedByTheirLabels() {
         std::set<int> announced;
         for (QAccessibleInterface* iface : interfaces) {
             auto* widget = qobject_cast<QWidget*>(iface->object());
-            if (widget == nullptr || widget->parentWidget() != Window() || widget->focusPolicy() == Qt::NoFocus) continue;
+            if (widget == nullptr || !widget->property("afxControlId").isValid() ||
+                widget->focusPolicy() == Qt::NoFocus)
+                continue;
             const int id = widget->property("afxControlId").toInt();
             announced.insert(id);
             QString expected = labelOf(id);
@@ -285,15 +292,64 @@ void DialogLookTest::controlsAreAnnouncedByTheirLabels() {
             // speaks for them there, through its relation.
             if (iface->role() == QAccessible::ComboBox) QCOMPARE(widget->accessibleName(), expected);
             else QCOMPARE(iface->text(QAccessible::Name), expected);
-            // The label of the control shown says that it labels it.
+            // The label of the control shown says that it labels it (the
+            // group box around a control labels it too).
             if (widget->isVisible() && !labelOf(id).isEmpty()) {
-                const auto relations = iface->relations(QAccessible::Label);
-                QVERIFY2(relations.size() == 1, qPrintable(what));
-                QCOMPARE(relations.front().first->text(QAccessible::Name), expected);
+                std::vector<QAccessibleInterface*> texts;
+                for (const auto& relation : iface->relations(QAccessible::Label))
+                    if (relation.first->role() == QAccessible::StaticText) texts.push_back(relation.first);
+                QVERIFY2(texts.size() == 1, qPrintable(what));
+                QCOMPARE(texts.front()->text(QAccessible::Name), expected);
             }
         }
         QCOMPARE(announced, focusable);
     }
+}
+
+void DialogLookTest::controlsAreAnnouncedWithTheirGroupUnitAndRange() {
+    // What a screen reader over AT-SPI hears of a control: its name, the
+    // grouping it lies in (the nearest in its chain of parents), and for an
+    // edit box what it takes.
+    auto groupOf = [](QAccessibleInterface* iface) {
+        for (QAccessibleInterface* up = iface->parent(); up != nullptr; up = up->parent()) {
+            if (up->role() == QAccessible::Grouping) return up->text(QAccessible::Name);
+            if (up->role() == QAccessible::Dialog || up->role() == QAccessible::Window) break;
+        }
+        return QString();
+    };
+    const struct {
+        int id;
+        const char* name;
+        const char* group;
+        const char* description;
+    } rows[] = {
+        {IDC_CALLSIGN1, "Callsign", "Identification", "up to 6 characters"},
+        {IDC_SSID2, "SSID", "Identification", "0 to 15"},
+        {IDC_ALT_ICON_TABLE1, "Use Alt Icon Table", "Identification", ""},
+        {IDC_AUTO_INTERVAL1, "Delay Between Auto Transmissions", "Timing Parameters",
+         "seconds, 10 to 2550, rounded to the nearest 10"},
+        {IDC_QUIET_TIME2, "Quiet Time: (Secs)", "Timing Parameters", "seconds, 0 to 255"},
+        {IDC_BEACON_EVERY1, "Beacon Every", "Beacon and Message", "transmissions, 1 to 255"},
+        {IDC_MESSAGE_BITS1, "Message Bits:", "Beacon and Message", ""},
+        {IDC_AUTO_TXDELAY, "Auto TXDelay (ms.):", "", "milliseconds, 35 to 1700, stored in steps of about 6.7 ms"},
+        {IDC_CONFIGURATION2, "Configuration 2", "", ""},
+        {IDOK, "Program PIC", "", ""},
+    };
+    for (const auto& row : rows) {
+        QWidget* widget = Control(row.id);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+        const QString what = QStringLiteral("control %1").arg(row.id);
+        QVERIFY2(iface != nullptr, qPrintable(what));
+        const QString name = iface->role() == QAccessible::ComboBox ? widget->accessibleName() : iface->text(QAccessible::Name);
+        QCOMPARE(name, QString::fromUtf8(row.name));
+        QCOMPARE(groupOf(iface), QString::fromUtf8(row.group));
+        QCOMPARE(iface->text(QAccessible::Description), QString::fromUtf8(row.description));
+    }
+    // Every edit box says what it takes.
+    for (const rs::DialogControl& control : MainTemplate().controls)
+        if (control.kind == rs::ControlKind::Edit)
+            QVERIFY2(!QAccessible::queryAccessibleInterface(Control(control.id))->text(QAccessible::Description).isEmpty(),
+                     qPrintable(QStringLiteral("control %1").arg(control.id)));
 }
 
 void DialogLookTest::messageBoxReadsLikeTheDialog() {
