@@ -60,6 +60,38 @@ protected:
     }
 };
 
+// The arrow keys on a radio button, as Windows' dialogs have them: to the
+// next (Down, Right) or previous (Up, Left) shown button of its group, in
+// the group's order and round again, checking it as a click would. Qt's own
+// look for a button in that direction on the screen, and find none for Down
+// in a group laid out in a row.
+class RadioGroupKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        int step = 0;
+        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Right) step = 1;
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left) step = -1;
+        auto* button = static_cast<QAbstractButton*>(watched);
+        if (step == 0 || key->modifiers() != Qt::NoModifier || button->group() == nullptr) return false;
+        const QList<QAbstractButton*> buttons = button->group()->buttons();
+        const auto count = buttons.size();
+        for (qsizetype at = buttons.indexOf(button), moved = 1; moved < count; ++moved) {
+            QAbstractButton* next = buttons[((at + step * moved) % count + count) % count];
+            if (next->isVisibleTo(button->window()) && next->isEnabled()) {
+                next->setFocus(Qt::TabFocusReason);
+                if (!next->isChecked()) next->click();
+                break;
+            }
+        }
+        return true;
+    }
+};
+
 // An edit box that turns letters into capitals as they are typed or pasted.
 class UpperCaseValidator : public QValidator {
 public:
@@ -175,6 +207,7 @@ QtDialog::QtDialog(DialogModel& model, QWidget* parent) : QDialog(parent), m_mod
     m_units = DialogUnits::ForTemplate(font, dialogTemplate);
     setFixedSize(m_units.ToPixels(0, 0, dialogTemplate.cx, dialogTemplate.cy).size());
 
+    new RadioGroupKeys(this);
     QButtonGroup* radioGroup = nullptr;
     for (Control& control : model.Controls()) {
         QWidget* widget = MakeControl(control);
@@ -266,6 +299,14 @@ QWidget* QtDialog::MakeControl(Control& control) {
         case ControlKind::AutoRadioButton: {
             auto* radio = new QRadioButton(text, this);
             connect(radio, &QRadioButton::clicked, this, sendCommand);
+            // As in Windows' dialogs, Tab stops at the checked button of a
+            // group, where the arrow keys move within it: else no key would
+            // reach the group at all.
+            radio->installEventFilter(findChild<RadioGroupKeys*>());
+            if (!control.Has(rs::kTabStop))
+                connect(radio, &QAbstractButton::toggled, radio, [radio](bool checked) {
+                    radio->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+                });
             widget = radio;
             break;
         }

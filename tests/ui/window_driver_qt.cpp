@@ -202,7 +202,7 @@ public:
     }
 
     std::string ProgramName() override { return Programs::Get().Ask([] { return AfxGetAppName(); }); }
-    bool TabStopsAtCheckedRadioButton() override { return false; }
+    bool TabStopsAtCheckedRadioButton() override { return true; }
 
     std::string Title() override {
         return Programs::Get().Ask([] { return Main() != nullptr ? Main()->windowTitle().toStdString() : std::string(); });

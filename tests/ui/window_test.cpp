@@ -186,6 +186,17 @@ TEST_F(Window, SwitchingConfigurationsKeepsWhatWasTyped) {
     EXPECT_EQ(window->Text(IDC_CALLSIGN2), "XY2Z");
     EXPECT_EQ(window->Text(IDC_SSID2), "7");
     EXPECT_FALSE(window->AnswerMessage(500).has_value());
+
+    // By the keyboard alone: Tab reaches the checked button, Down checks
+    // the other.
+    for (int presses = 0; presses < 25 && window->Focus() != IDC_CONFIGURATION1; ++presses) {
+        window->Press(Key::Tab);
+        WaitFor([&] { return window->Focus() == IDC_CONFIGURATION1; }, 200);
+    }
+    ASSERT_EQ(window->Focus(), IDC_CONFIGURATION1);
+    window->Press(Key::Down);
+    EXPECT_TRUE(WaitFor([&] { return window->Checked(IDC_CONFIGURATION2) && window->Shown(IDC_CALLSIGN2); }, 5000));
+    EXPECT_EQ(window->Focus(), IDC_CONFIGURATION2);
 }
 
 // A wrong value: its message in a box of the program's own over the
