@@ -583,13 +583,12 @@ void SetAccessibleName(const Control& control, const std::string& name, const Co
 
 namespace {
 
-// MSAA puts a control beside its group box, not inside it, and Windows
-// screen readers say a group box's caption only when they read the whole
-// dialog, not when a control in it takes the focus. What they do say then,
-// after the name and role, is the description (NVDA, JAWS and Narrator, the
-// last through UI Automation's help text): the caption goes in front of the
-// control's own description there. The name stays the label alone, as
-// screen readers' lists of controls show it.
+// MSAA puts a control beside its group box, not inside it, so a screen
+// reader cannot find the group among the control's parents. What NVDA, JAWS
+// and Narrator (the last through UI Automation's help text) do say when a
+// control takes the focus, after its name and role, is its description: the
+// box's caption goes in front of the control's own description there. The
+// name stays the label alone, as screen readers' lists of controls show it.
 void DescribeWithGroup(const Control& control) {
     std::string text = control.group != nullptr ? LabelText(*control.group->source) + " group" : std::string();
     if (!control.description.empty()) text += (text.empty() ? "" : ". ") + control.description;
