@@ -278,7 +278,8 @@ TEST(PortsCli, ListsFromTheRegistryWithoutOpeningPorts) {
     const auto builtIn = IdentifyPortAdapter("com2", command.registryKey);
     const auto adapter = IdentifyPortAdapter("COM10", command.registryKey);
     const bool missing = IdentifyPortAdapter("COM3", command.registryKey).has_value();
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Trovik tests");
+    // Its own key only: other tests running at the same time have theirs.
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, subkey.c_str());
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "COM2   \\Device\\Serial0\nCOM9   \\Device\\Silabser0\nCOM10  \\Device\\VCP0\n");
     ASSERT_TRUE(builtIn && adapter);
