@@ -26,7 +26,9 @@ sh scripts/test-windows.sh
 echo "== windows: done in $(( $(date +%s) - started )) s"
 # Every test works in a folder of its own: the checkout is as it was.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  left=$(git status --porcelain --ignored --untracked-files=all | grep -v -e ' build/' -e ' demo/' || true)
+  # -z: names as they are, unquoted even when they hold a blank.
+  left=$(git status --porcelain -z --ignored --untracked-files=all | tr '\0' '\n' |
+    grep -v -e '^.. build/' -e '^.. demo/' || true)
   if [ -n "$left" ]; then
     echo "== the test run left files in the checkout:" >&2
     echo "$left" >&2
