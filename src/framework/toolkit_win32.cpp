@@ -79,23 +79,6 @@ struct BoxTexts {
     bool yesNo = false;
 };
 
-// About how many lines `text` takes wrapped at `width` characters.
-int WrappedLines(const std::wstring& text, int width) {
-    int lines = 0;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(L'\n', start);
-        if (end == std::wstring::npos) end = text.size();
-        std::size_t length = end - start;
-        if (length > 0 && text[end - 1] == L'\r') --length;
-        // Words do not break: a wrapped line holds somewhat less.
-        const int perLine = std::max(1, width * 7 / 8);
-        lines += std::max<int>(1, static_cast<int>((length + perLine - 1) / perLine));
-        start = end + 1;
-    }
-    return lines;
-}
-
 // A child's rectangle in its dialog's client coordinates.
 RECT ChildRect(HWND dialog, HWND child) {
     RECT rect{};
@@ -104,9 +87,8 @@ RECT ChildRect(HWND dialog, HWND child) {
     return rect;
 }
 
-// The template's height for the text is an estimate: the text's box gets
-// the height its text wraps to in its font, and what is below it moves
-// with it.
+// The text's box gets the height its text wraps to in its font, and what
+// is below it moves with it.
 void FitBoxText(HWND box, const std::wstring& text) {
     const HWND label = ::GetDlgItem(box, kBoxTextId);
     const RECT shown = ChildRect(box, label);
@@ -316,9 +298,11 @@ int ShowMessageBox(const MessageBoxRequest& request) {
     // an area of a few lines that scrolls.
     const BoxTexts texts{WithCrLf(WideFromUtf8(request.text)), WithCrLf(WideFromUtf8(request.details)),
                          request.yesNo};
+    // The text's height here is the icon's; FitBoxText gives it the height
+    // its text takes once the box is made.
     constexpr int kTextWidth = 236;
-    const int textHeight = 8 * WrappedLines(texts.summary, kTextWidth / 4);
-    const int detailsTop = 10 + std::max(textHeight, 20) + 8;
+    constexpr int textHeight = 20;
+    const int detailsTop = 10 + textHeight + 8;
     const int buttonsTop = detailsTop + 12 + 80 + 8;
     DialogTemplateBuilder builder(kBoxStyle, 0, 290, buttonsTop + 14 + 7, WideFromUtf8(request.title), 8,
                                   kDialogFont);
