@@ -1,5 +1,8 @@
-// Names and descriptions for screen readers, through the accessibility annotations every
-// screen reader consults.
+// Names and descriptions for screen readers, set through the accessibility
+// annotations every screen reader consults. Windows would name an edit box
+// or a list after the static text just before it in the dialog's order,
+// which is wrong for the second profile's controls (they come last and
+// share the first profile's labels).
 
 #include "framework/framework_win32.h"
 
