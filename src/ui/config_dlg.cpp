@@ -339,24 +339,22 @@ void CConfigDlg::OnReadPic() {
     });
 
     const trovik::ReadReport& report = job.Report();
+    // Where the image read went, or why it could not be kept.
+    const std::string kept = report.written.failure ? report.problem
+                                                    : "The image is saved as " + report.path + " in " +
+                                                          CurrentFolder() + "." + trovik::WriteNote(report.written);
     if (!report.image || report.doubtful) {
         AfxMessageBox(report.problem + " The window shows what it showed before.");
     } else if (report.blank) {
         // Nothing to show: the settings of an erased chip are all out of range.
-        AfxMessageBox(std::string(trovik::kBlankChip) + "\n\nThe window shows what it showed before. Nothing was written to " +
-                      "the chip." +
-                      (report.written.failure ? " " + report.problem
-                                              : " The image is saved as " + report.path + " in " + CurrentFolder() +
-                                                    "." + trovik::WriteNote(report.written)));
+        AfxMessageBox(std::string(trovik::kBlankChip) +
+                      "\n\nThe window shows what it showed before. Nothing was written to the chip. " + kept);
     } else {
-        // The image is kept, as trovik-cli read keeps it, beside the template.
+        // The image is kept, as trovik-cli read keeps it, in the start folder.
         const trovik::DecodedSettings decoded = trovik::DecodeSettingsBlock(*report.image);
         ShowSettings(decoded.settings, false);
         std::string message = report.summary +
-                              "; the window shows the settings they hold. Nothing was written to the chip.\n\n";
-        message += report.written.failure ? report.problem
-                                          : "The image is saved as " + report.path + " in " + CurrentFolder() + "." +
-                                                trovik::WriteNote(report.written);
+                              "; the window shows the settings they hold. Nothing was written to the chip.\n\n" + kept;
         if (mayServeAsTemplate && !report.written.failure) {
             if (report.confirmed) {
                 UseTemplate(report.path, true);
@@ -364,8 +362,8 @@ void CConfigDlg::OnReadPic() {
                            " in the start folder, so Create Hex File and Program PIC now use this image, the "
                            "tracker's own firmware, as their template until Trovik ends.";
             } else {
-                message += "\n\nThe chip was read twice and the reads differed, so the image does not serve as "
-                           "the template. Read PIC again, or check the adapter and the cable.";
+                message += "\n\nThe chip's second read did not agree with the first, so the image does not serve "
+                           "as the template. Read PIC again, or check the adapter and the cable.";
             }
         }
         message += NotesText(decoded.notes);
